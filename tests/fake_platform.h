@@ -1,0 +1,25 @@
+// A scripted stand-in for the platform calls, linked into the unit tests in
+// place of the real ones. Counts every call and hands out readings that
+// advance by a fixed step, so timings are exact and no real time must pass.
+#pragma once
+
+#include <cstdint>
+
+namespace fake_platform {
+
+// Counts per second reported to the stopwatch. The stopwatch asks once, while
+// the program starts, so this is fixed for the whole test process.
+constexpr std::int64_t kFrequency = 1000000000;
+
+// Calls made so far.
+extern int counterQueries;
+extern int frequencyQueries;
+
+// The reading the next counter query returns, and what each query adds to it.
+extern std::int64_t nextReading;
+extern std::int64_t step;
+
+// Zeroes the counter-query count and sets the readings' start and step.
+void resetCounter(std::int64_t firstReading = 0, std::int64_t stepPerQuery = 0);
+
+}  // namespace fake_platform

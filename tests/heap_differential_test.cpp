@@ -1,0 +1,134 @@
+// Compares the builds and the check, over many random arrays full of ties,
+// against a deliberately naive reading of the rules kept here in the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "heap/heap.h"
+#include "tests/bits.h"
+#include "tests/cerr_capture.h"
+
+namespace {
+
+using Values = std::vector<double>;
+
+// The rules, one step at a time, with recursion instead of loops.
+namespace reference {
+
+bool exists(const Values& a, std::size_t i) { return i < a.size(); }
+
+void siftDown(Values& a, std::size_t u) {
+  const std::size_t left = 2 * u + 1;
+  const std::size_t right = 2 * u + 2;
+  if (!exists(a, left)) return;
+  // The right child wins unless it is missing or strictly smaller.
+  std::size_t larger = right;
+  if (!exists(a, right) || a[right] < a[left]) larger = left;
+  if (a[larger] > a[u]) {
+    std::swap(a[larger], a[u]);
+    siftDown(a, larger);
+  }
+}
+
+Values bottomUp(Values a) {
+  for (std::size_t k = a.size() / 2; k-- > 0;) siftDown(a, k);
+  return a;
+}
+
+void siftUp(Values& a, std::size_t j) {
+  if (j == 0) return;
+  const std::size_t parent = (j - 1) / 2;
+  if (a[parent] < a[j]) {
+    std::swap(a[parent], a[j]);
+    siftUp(a, parent);
+  }
+}
+
+Values topDown(Values a) {
+  for (std::size_t i = 0; i < a.size(); ++i) siftUp(a, i);
+  return a;
+}
+
+}  // namespace reference
+
+struct Workload {
+  const char* name;
+  int maxValue;  // values are whole numbers from 0 to maxValue, 0 with either sign
+  std::vector<std::size_t> sizes;
+};
+
+void PrintTo(const Workload& w, std::ostream* os) { *os << w.name; }
+
+std::vector<std::size_t> sizesUpTo(std::size_t last) {
+  std::vector<std::size_t> sizes(last + 1);
+  for (std::size_t n = 0; n <= last; ++n) sizes[n] = n;
+  return sizes;
+}
+
+Values randomValues(std::mt19937& rng, std::size_t n, int maxValue) {
+  // Half the zeros are negative: equal to the others, but told apart by bits.
+  std::uniform_int_distribution<int> pick(-1, maxValue);
+  Values a(n);
+  for (double& v : a) {
+    const int drawn = pick(rng);
+    v = drawn < 0 ? -0.0 : drawn;
+  }
+  return a;
+}
+
+// Runs the production build the way the benchmark does, over a copy.
+Values productionBuild(Values a, void (Heap::*method)()) {
+  Heap heap{0, static_cast<std::int32_t>(a.size()), a.data()};
+  CerrCapture quiet;
+  (heap.*method)();
+  return a;
+}
+
+bool productionIsHeap(Values a) {
+  const Heap heap{0, static_cast<std::int32_t>(a.size()), a.data()};
+  return heap.isHeap();
+}
+
+class HeapDifferential : public testing::TestWithParam<Workload> {};
+
+TEST_P(HeapDifferential, BuildsMatchTheReferenceElementByElement) {
+  std::mt19937 rng(20261222);
+  for (std::size_t n : GetParam().sizes) {
+    const Values input = randomValues(rng, n, GetParam().maxValue);
+    const Values bottomUp = productionBuild(input, &Heap::buildBottomUp);
+    const Values topDown = productionBuild(input, &Heap::buildTopDown);
+    ASSERT_EQ(bitsOf(bottomUp), bitsOf(reference::bottomUp(input))) << "bottom-up, n = " << n;
+    ASSERT_EQ(bitsOf(topDown), bitsOf(reference::topDown(input))) << "top-down, n = " << n;
+    ASSERT_TRUE(std::is_heap(bottomUp.begin(), bottomUp.end())) << "n = " << n;
+    ASSERT_TRUE(std::is_heap(topDown.begin(), topDown.end())) << "n = " << n;
+  }
+}
+
+TEST_P(HeapDifferential, CheckAgreesWithTheStandardLibrary) {
+  std::mt19937 rng(1222);
+  for (std::size_t n : GetParam().sizes) {
+    Values a = randomValues(rng, n, GetParam().maxValue);
+    ASSERT_EQ(productionIsHeap(a), std::is_heap(a.begin(), a.end())) << "random, n = " << n;
+    // A heap with two slots swapped is sometimes still a heap, often not.
+    std::make_heap(a.begin(), a.end());
+    ASSERT_TRUE(productionIsHeap(a)) << "n = " << n;
+    if (n < 2) continue;
+    std::uniform_int_distribution<std::size_t> slot(0, n - 1);
+    std::swap(a[slot(rng)], a[slot(rng)]);
+    ASSERT_EQ(productionIsHeap(a), std::is_heap(a.begin(), a.end())) << "swapped, n = " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
+                         testing::Values(Workload{"TinyRange", 3, sizesUpTo(300)},
+                                         Workload{"RandRange", 32767, sizesUpTo(300)},
+                                         Workload{"TinyRangeFullSize", 3, {66666}},
+                                         Workload{"RandRangeFullSize", 32767, {66666, 66665}}),
+                         [](const testing::TestParamInfo<Workload>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
