@@ -31,6 +31,21 @@ void siftUp(double* data, std::int32_t j) {
   }
 }
 
+// Sinks data[0] below every greater child, assuming both subtrees of the root
+// are heaps. Ties go to the left child; an element equal to its child stays.
+// Indices are 64-bit so that doubling one cannot overflow.
+void siftDownPreferLeft(double* data, std::int32_t n) {
+  std::int64_t i = 0;
+  std::int64_t j = 1;
+  while (j < n) {
+    if (j + 1 < n && data[j + 1] > data[j]) ++j;
+    if (!(data[i] < data[j])) return;
+    std::swap(data[i], data[j]);
+    i = j;
+    j = 2 * j + 1;
+  }
+}
+
 // Runs construct() between a reset and a read of globalStopwatch, which must
 // be running, and then prints label, the time in milliseconds and "ms".
 template <class Construct>
@@ -65,4 +80,14 @@ bool Heap::isHeap() const {
     if (left + 1 < size && data[left + 1] > data[p]) return false;
   }
   return true;
+}
+
+double Heap::pop() {
+  if (size <= 0) return 0.0;
+  const double top = data[0];
+  --size;
+  // The old last slot keeps its value; it just no longer belongs to the heap.
+  data[0] = data[size];
+  siftDownPreferLeft(data, size);
+  return top;
 }

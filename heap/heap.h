@@ -24,4 +24,8 @@ struct Heap {
   void buildTopDown();
   // Whether no child is greater than its parent.
   bool isHeap() const;
+  // Removes and returns the largest element, assuming max-heap order, and
+  // restores the order over the rest; 0.0 when empty. Of two equal children
+  // the left one rises.
+  double pop();
 };
