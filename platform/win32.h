@@ -32,4 +32,8 @@ int QueryPerformanceCounter(LARGE_INTEGER* count);
 // the life of the process. Returns nonzero on success.
 int QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+// Sounds a tone of frequency Hz for duration ms and returns once that time has
+// passed, also where no sound could be played. Returns nonzero if it played.
+int Beep(unsigned long frequency, unsigned long duration);
+
 #endif
