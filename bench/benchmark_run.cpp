@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "heap/heap.h"
+#include "platform/win32.h"
 #include "timing/stopwatch.h"
 
 namespace {
@@ -24,6 +25,16 @@ void fillBoth() {
 }
 
 }  // namespace
+
+void drainAndCompare(Heap& bottomUpHeap, Heap& topDownHeap) {
+  // A fixed count of steps: an empty heap yields 0.0, so running out early
+  // shows as a difference rather than ending the comparison.
+  for (std::int32_t step = 0; step < exampleCount; ++step) {
+    const double a = bottomUpHeap.pop();
+    const double b = topDownHeap.pop();
+    if (a != b) Beep(alarmFrequency, alarmDuration);  // also when either is a NaN
+  }
+}
 
 void testBuildMethods() {
   std::cerr << "testing two building method of heapsort, #example =" << exampleCount << "\n";
@@ -45,5 +56,7 @@ void testBuildMethods() {
     topDownHeap.size = exampleCount;
     topDownHeap.buildTopDown();
     if (!topDownHeap.isHeap()) std::cerr << "build failed!\n";
+
+    drainAndCompare(bottomUpHeap, topDownHeap);
   }
 }

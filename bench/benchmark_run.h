@@ -1,5 +1,6 @@
 // The benchmark run: builds a heap both ways over the same data, trial after
-// trial, and reports each build's time and any heap that came out wrong.
+// trial, reports each build's time and any heap that came out wrong, and
+// sounds an alarm wherever the two heaps, drained in step, disagree.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,17 @@ constexpr std::int32_t exampleCount = 66666;
 // Trials per run; each reseeds and refills both arrays.
 constexpr std::int32_t trialCount = 115;
 
+// The alarm for a step where the two heaps disagree: 1000 Hz for 3000 ms.
+constexpr unsigned long alarmFrequency = 1000;
+constexpr unsigned long alarmDuration = 3000;
+
+struct Heap;
+
+// Pops both heaps exampleCount times in step, bottom-up first, and sounds the
+// alarm, blocking while it sounds, at every step that yields two different
+// values. Leaves heaps of up to exampleCount elements empty.
+void drainAndCompare(Heap& bottomUpHeap, Heap& topDownHeap);
+
 // Prints the header line, starts globalStopwatch and runs every trial,
-// writing all text to std::cerr. Allocates nothing.
+// writing all text to std::cerr. Allocates nothing unless the alarm sounds.
 void testBuildMethods();
