@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <random>
 #include <streambuf>
 #include <string>
+#include <vector>
 
+#include "heap/heap.h"
 #include "tests/cerr_capture.h"
 #include "tests/fake_platform.h"
 #include "timing/stopwatch.h"
@@ -60,9 +65,11 @@ TEST_F(BenchmarkRun, PrintsTheHeaderAndTwoTimingLinesPerTrial) {
   for (int trial = 0; trial < trialCount; ++trial)
     expected += "bottom-Up building: 1.52631ms\ntop-down building: 1.52631ms\n";
 
+  fake_platform::resetBeeps();
   CerrCapture out;
   testBuildMethods();
   EXPECT_EQ(out.text(), expected);
+  EXPECT_EQ(fake_platform::beepCount, 0);
 }
 
 TEST_F(BenchmarkRun, TimesEachBuildWithOneCounterQueryAtEitherEnd) {
@@ -81,6 +88,97 @@ TEST_F(BenchmarkRun, AllocatesNothing) {
   std::cerr.rdbuf(saved);
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(sink.lines, 1 + 2 * trialCount);
+}
+
+}  // namespace
+
+namespace {
+
+using Values = std::vector<double>;
+
+// Two heaps as the drain comparison gets them, over arrays of the test's own.
+class DrainComparison : public testing::Test {
+ protected:
+  void SetUp() override { fake_platform::resetBeeps(); }
+
+  // Runs the comparison over heaps that are already in order.
+  void compare(Values bottomUpValues, Values topDownValues) {
+    bottomUp = bottomUpValues;
+    topDown = topDownValues;
+    bottomUpHeap = Heap{1, static_cast<std::int32_t>(bottomUp.size()), bottomUp.data()};
+    topDownHeap = Heap{0, static_cast<std::int32_t>(topDown.size()), topDown.data()};
+    CerrCapture out;
+    drainAndCompare(bottomUpHeap, topDownHeap);
+    text = out.text();
+  }
+
+  void expectAlarms(int count) {
+    EXPECT_EQ(fake_platform::beepCount, count);
+    for (int i = 0; i < std::min(count, fake_platform::kMaxBeeps); ++i) {
+      EXPECT_EQ(fake_platform::beeps[i].frequency, 1000u) << "alarm " << i;
+      EXPECT_EQ(fake_platform::beeps[i].duration, 3000u) << "alarm " << i;
+    }
+    EXPECT_EQ(text, "") << "a mismatch is reported by the alarm alone";
+  }
+
+  Values bottomUp, topDown;
+  Heap bottomUpHeap{}, topDownHeap{};
+  std::string text;
+};
+
+TEST_F(DrainComparison, HeapsBuiltBothWaysOverTheSameTiesNeverSoundTheAlarm) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pick(0, 3);
+  Values values(exampleCount);
+  for (double& v : values) v = pick(rng);
+  Values a = values;
+  Values b = values;
+  Heap bottomUpBuilt{1, exampleCount, a.data()};
+  Heap topDownBuilt{0, exampleCount, b.data()};
+  {
+    CerrCapture quiet;
+    bottomUpBuilt.buildBottomUp();
+    topDownBuilt.buildTopDown();
+  }
+  ASSERT_NE(a, b) << "the two layouts should differ for the test to mean anything";
+  compare(a, b);
+  expectAlarms(0);
+  EXPECT_EQ(bottomUpHeap.size, 0);
+  EXPECT_EQ(topDownHeap.size, 0);
+}
+
+TEST_F(DrainComparison, SoundsOnceForEveryStepThatDiffers) {
+  struct Case {
+    Values bottomUp, topDown;
+    int alarms;
+  };
+  const Case cases[] = {
+      {{5, 4, 3}, {5, 4, 3}, 0},
+      {{5, 4, 3}, {5, 4, 2}, 1},        // the last step differs
+      {{9, 4, 3}, {8, 4, 2}, 2},        // the first and the last
+      {{5, 4, 3}, {5, 4, 3, 1, 1}, 2},  // one heap runs empty: 0.0 against 1 twice
+      {{5, 4, 0.0}, {5, 4}, 0},         // the empty heap's 0.0 equals a stored 0
+      {{-0.0}, {0.0}, 0},               // equal as doubles
+      {{NAN}, {NAN}, 1},                // a NaN never equals anything
+      {{}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    fake_platform::resetBeeps();
+    compare(c.bottomUp, c.topDown);
+    SCOPED_TRACE(testing::PrintToString(c.bottomUp) + " against " +
+                 testing::PrintToString(c.topDown));
+    expectAlarms(c.alarms);
+  }
+}
+
+TEST_F(DrainComparison, TakesExactlyExampleCountStepsWhateverTheHeaps) {
+  // One element more than the comparison pops: exactly one is left behind.
+  Values descending(exampleCount + 1);
+  for (std::size_t i = 0; i < descending.size(); ++i) descending[i] = -static_cast<double>(i);
+  compare(descending, {});
+  EXPECT_EQ(bottomUpHeap.size, 1);
+  EXPECT_EQ(topDownHeap.size, 0);
+  expectAlarms(exampleCount - 1);  // every step but the one that pops the 0
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ int frequencyQueries = 0;
 std::int64_t nextReading = 0;
 std::int64_t step = 0;
 
+BeepCall beeps[kMaxBeeps] = {};
+int beepCount = 0;
+
+void resetBeeps() { beepCount = 0; }
+
 void resetCounter(std::int64_t firstReading, std::int64_t stepPerQuery) {
   counterQueries = 0;
   nextReading = firstReading;
@@ -29,5 +34,12 @@ int QueryPerformanceCounter(LARGE_INTEGER* count) {
 int QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   ++fake_platform::frequencyQueries;
   frequency->QuadPart = fake_platform::kFrequency;
+  return 1;
+}
+
+int Beep(unsigned long frequency, unsigned long duration) {
+  using namespace fake_platform;
+  if (beepCount < kMaxBeeps) beeps[beepCount] = BeepCall{frequency, duration};
+  ++beepCount;
   return 1;
 }

@@ -1,6 +1,7 @@
 // A scripted stand-in for the platform calls, linked into the unit tests in
 // place of the real ones. Counts every call and hands out readings that
-// advance by a fixed step, so timings are exact and no real time must pass.
+// advance by a fixed step, so timings are exact and no real time must pass;
+// records tones instead of sounding them.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,19 @@ extern int frequencyQueries;
 // The reading the next counter query returns, and what each query adds to it.
 extern std::int64_t nextReading;
 extern std::int64_t step;
+
+// The tones asked for, in order; only the first kMaxBeeps are kept, beepCount
+// counts them all. A fixed array, so that recording allocates nothing.
+struct BeepCall {
+  unsigned long frequency;
+  unsigned long duration;
+};
+constexpr int kMaxBeeps = 64;
+extern BeepCall beeps[kMaxBeeps];
+extern int beepCount;
+
+// Forgets the tones asked for so far.
+void resetBeeps();
 
 // Zeroes the counter-query count and sets the readings' start and step.
 void resetCounter(std::int64_t firstReading = 0, std::int64_t stepPerQuery = 0);

@@ -122,6 +122,27 @@ TEST_P(HeapDifferential, CheckAgreesWithTheStandardLibrary) {
   }
 }
 
+// Pops every element of a heap over a, in the order pop yields them.
+Values drain(Values a) {
+  Heap heap{0, static_cast<std::int32_t>(a.size()), a.data()};
+  Values popped;
+  while (heap.size > 0) popped.push_back(heap.pop());
+  EXPECT_EQ(heap.pop(), 0.0);
+  return popped;
+}
+
+TEST_P(HeapDifferential, DrainingEitherHeapYieldsTheValuesSortedLargestFirst) {
+  std::mt19937 rng(2212);
+  for (std::size_t n : GetParam().sizes) {
+    const Values input = randomValues(rng, n, GetParam().maxValue);
+    Values sorted = input;
+    std::sort(sorted.begin(), sorted.end(), [](double a, double b) { return a > b; });
+    // Compared with ==, so that -0.0 and 0.0 count as the same value.
+    ASSERT_EQ(drain(productionBuild(input, &Heap::buildBottomUp)), sorted) << "n = " << n;
+    ASSERT_EQ(drain(productionBuild(input, &Heap::buildTopDown)), sorted) << "n = " << n;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
                          testing::Values(Workload{"TinyRange", 3, sizesUpTo(300)},
                                          Workload{"RandRange", 32767, sizesUpTo(300)},

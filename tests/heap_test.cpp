@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,63 @@ TEST(HeapCheck, LooksOnlyAtTheFirstSizeElements) {
   Values data{5, 4, 6};
   const Heap heap{0, 2, data.data()};
   EXPECT_TRUE(heap.isHeap());
+}
+
+}  // namespace
+
+namespace {
+
+struct PopCase {
+  const char* what;
+  Values heap;
+  double popped;
+  Values rest;  // the heap's elements after the call
+};
+
+void PrintTo(const PopCase& c, std::ostream* os) { *os << c.what; }
+
+class HeapPop : public testing::TestWithParam<PopCase> {};
+
+TEST_P(HeapPop, RemovesTheRootAndRestoresTheOrder) {
+  Values data = GetParam().heap;
+  Heap heap{0, static_cast<std::int32_t>(data.size()), data.data()};
+  const double popped = heap.pop();
+  EXPECT_EQ(std::signbit(popped), std::signbit(GetParam().popped));
+  EXPECT_EQ(popped, GetParam().popped);
+  ASSERT_EQ(heap.size, static_cast<std::int32_t>(GetParam().rest.size()));
+  EXPECT_EQ(bitsOf(Values(data.begin(), data.begin() + heap.size)), bitsOf(GetParam().rest));
+  // The slot given up keeps its old value.
+  EXPECT_EQ(data[heap.size], GetParam().heap[heap.size]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeapPop,
+    testing::Values(PopCase{"single", {4}, 4, {}}, PopCase{"pair", {8, 3}, 8, {3}},
+                    // Two equal children: the left one rises.
+                    PopCase{"equalChildren", {9, 5, 5, 1}, 9, {5, 1, 5}},
+                    PopCase{"equalChildrenBits", {9, -0.0, 0.0, -1}, 9, {-0.0, -1, 0.0}},
+                    // An element equal to its larger child stays where it is.
+                    PopCase{"equalToChild", {9, 0.0, -1, -0.0}, 9, {-0.0, 0.0, -1}},
+                    PopCase{"deep", {9, 8, 7, 6, 5, 4, 3, 2}, 9, {8, 6, 7, 2, 5, 4, 3}},
+                    PopCase{"rightChildLarger", {9, 1, 2, 0}, 9, {2, 1, 0}}),
+    [](const testing::TestParamInfo<PopCase>& info) { return std::string(info.param.what); });
+
+TEST(HeapPop, DrainsAPairLargestFirst) {
+  Values data{8, 3};
+  Heap heap{0, 2, data.data()};
+  EXPECT_EQ(heap.pop(), 8);
+  EXPECT_EQ(heap.pop(), 3);
+  EXPECT_EQ(heap.size, 0);
+}
+
+TEST(HeapPop, EmptyOrNegativeSizeYieldsZeroAndChangesNothing) {
+  for (std::int32_t size : {0, -1, -100}) {
+    Values data{7, 6};
+    Heap heap{0, size, data.data()};
+    EXPECT_EQ(heap.pop(), 0.0) << "size " << size;
+    EXPECT_EQ(heap.size, size);
+    EXPECT_EQ(data, (Values{7, 6}));
+  }
 }
 
 }  // namespace

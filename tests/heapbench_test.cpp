@@ -1,4 +1,5 @@
-// Runs the built heapbench as a user would and reads what it wrote.
+// Runs the built heapbench as a user would and reads what it wrote, and checks
+// that it never sounded its alarm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -22,6 +24,7 @@ struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
+  bool alarmSounded = false;
 };
 
 std::string slurp(const std::string& path) {
@@ -32,12 +35,21 @@ std::string slurp(const std::string& path) {
 }
 
 // Starts heapbench with args, standard input empty and standard error as mode
-// asks, and waits for it to end.
+// asks, and waits for it to end. ALSA's default device is a file of the test's
+// own, so that an alarm leaves a recording behind instead of a sound.
 Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
   char dirTemplate[] = "/tmp/heapbench_test.XXXXXX";
   const std::string dir = mkdtemp(dirTemplate);
   const std::string outPath = dir + "/out";
   const std::string errPath = dir + "/err";
+  const std::string alarmPath = dir + "/alarm.wav";
+  const std::string alsaConfigPath = dir + "/asound.conf";
+  std::ofstream(alsaConfigPath) << "<confdir:alsa.conf>\n"
+                                << "pcm.!default { type file slave.pcm null format wav file \""
+                                << alarmPath << "\" }\n";
+  std::vector<std::string> environment{"ALSA_CONFIG_PATH=" + alsaConfigPath};
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (std::strncmp(*variable, "ALSA_CONFIG_PATH=", 17) != 0) environment.emplace_back(*variable);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -59,18 +71,23 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   Outcome run;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, HEAPBENCH_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, HEAPBENCH_PATH, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << "cannot start " << HEAPBENCH_PATH;
   if (spawned == 0) waitpid(pid, &run.status, 0);
 
   run.out = slurp(outPath);
   run.err = slurp(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
+  run.alarmSounded = access(alarmPath.c_str(), F_OK) == 0;
+  for (const std::string& path : {outPath, errPath, alarmPath, alsaConfigPath})
+    std::remove(path.c_str());
   rmdir(dir.c_str());
   return run;
 }
@@ -96,6 +113,7 @@ bool looksLikePrintedFloat(const std::string& text) {
 void expectTheFullReport(const Outcome& run) {
   EXPECT_TRUE(exitedWithZero(run.status)) << "status " << run.status;
   EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(run.alarmSounded) << "the two heaps disagreed while draining";
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.err.back(), '\n');
 
