@@ -2,8 +2,8 @@
 //
 // The tree is implicit: the root is data[0], the children of i are 2i+1 and
 // 2i+2. Both builds time themselves with globalStopwatch and print one timing
-// line to std::cerr. Elements only ever move by swapping two slots, and every
-// comparison is an ordered one, so the tie rules below decide the exact layout.
+// line to std::cerr. The builds move elements only by swapping two slots, and
+// every comparison is a strict one, so the tie rules below fix the exact layout.
 #pragma once
 
 #include <cstdint>

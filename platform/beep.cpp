@@ -52,7 +52,8 @@ class Tone {
   Tone(double frequency, snd_pcm_uframes_t frames)
       : step_(2.0 * kPi * frequency / kSampleRate),
         frames_(frames),
-        fadeFrames_(std::max(1.0, std::min(kFadeSeconds * kSampleRate, frames / 2.0))) {}
+        fadeFrames_(std::max(
+            1.0, std::min(kFadeSeconds * kSampleRate, static_cast<double>(frames) / 2.0))) {}
 
   std::int16_t sample(snd_pcm_uframes_t i) const {
     const double fromEdge = static_cast<double>(std::min(i, frames_ - 1 - i));

@@ -119,6 +119,9 @@ class BeepThroughAlsa : public testing::Test {
     std::ofstream(path) << "<" << snd_config_topdir() << "/alsa.conf>\n"
                         << "pcm.!default " << defaultDevice << "\n";
     setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+    // A HOME of its own too, so that no user configuration of ALSA applies.
+    setenv("HOME", dir_.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
     snd_config_update_free_global();
 #endif
   }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -47,9 +46,14 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
   std::ofstream(alsaConfigPath) << "<confdir:alsa.conf>\n"
                                 << "pcm.!default { type file slave.pcm null format wav file \""
                                 << alarmPath << "\" }\n";
-  std::vector<std::string> environment{"ALSA_CONFIG_PATH=" + alsaConfigPath};
-  for (char** variable = environ; *variable != nullptr; ++variable)
-    if (std::strncmp(*variable, "ALSA_CONFIG_PATH=", 17) != 0) environment.emplace_back(*variable);
+  // A HOME of its own too, so that no user configuration of ALSA applies.
+  std::vector<std::string> environment{"ALSA_CONFIG_PATH=" + alsaConfigPath, "HOME=" + dir};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "ALSA_CONFIG_PATH" && name != "HOME" && name != "XDG_CONFIG_HOME")
+      environment.push_back(entry);
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

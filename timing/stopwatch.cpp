@@ -7,14 +7,14 @@ const char kWin32Description[] = "Win32 wall clock (QueryPerformanceCounter())";
 
 }  // namespace
 
-StopwatchBase::StopwatchBase(const char* s)
+StopwatchBase::StopwatchBase(const char* givenName)
     : accumulated(0.0f), startCount(0), description(kBaseDescription), running(false) {
   // Bytes past the terminator are left alone; only a name that fills the whole
   // buffer needs a terminator of its own.
   int i = 0;
   for (; i < kNameCapacity; ++i) {
-    name[i] = s[i];
-    if (s[i] == '\0') break;
+    name[i] = givenName[i];
+    if (givenName[i] == '\0') break;
   }
   if (i == kNameCapacity) name[kNameCapacity - 1] = '\0';
 }
@@ -46,7 +46,7 @@ float StopwatchBase::elapsed() {
 LARGE_INTEGER StopwatchWin32::frequency;
 bool StopwatchWin32::frequencyKnown = false;
 
-StopwatchWin32::StopwatchWin32(const char* s) : StopwatchBase(s) {
+StopwatchWin32::StopwatchWin32(const char* givenName) : StopwatchBase(givenName) {
   setDescription(kWin32Description);
   // The frequency cannot change while the system runs, so one query serves
   // every instance; its result is taken as it comes.

@@ -15,9 +15,9 @@ class StopwatchBase {
   // Bytes of the stored name, its terminating NUL included.
   static constexpr int kNameCapacity = 40;
 
-  // Creates a stopped stopwatch; assumes name is NUL-terminated and keeps at
+  // Creates a stopped stopwatch; assumes givenName is NUL-terminated and keeps at
   // most its first kNameCapacity - 1 characters.
-  explicit StopwatchBase(const char* name = "Stopwatch");
+  explicit StopwatchBase(const char* givenName = "Stopwatch");
   virtual ~StopwatchBase() = default;
 
   StopwatchBase(const StopwatchBase&) = delete;
@@ -59,7 +59,7 @@ class StopwatchWin32 : public StopwatchBase {
  public:
   // Creates a stopped stopwatch; the first one constructed in the process
   // queries the counter frequency for all.
-  explicit StopwatchWin32(const char* name = "Stopwatch");
+  explicit StopwatchWin32(const char* givenName = "Stopwatch");
 
  private:
   void startClock() override;
