@@ -138,31 +138,41 @@ double frequencyOf(const Recording& wav) {
   return crossings / 2.0 / (static_cast<double>(wav.samples.size()) / wav.rate);
 }
 
+// What one call of Beep did, as seen from outside.
+struct BeepCall {
+  int played;
+  long long milliseconds;
+  std::string err;
+};
+
+BeepCall timedBeep(unsigned long frequency, unsigned long duration) {
+  StderrCapture err;
+  const Clock::time_point before = Clock::now();
+  const int played = Beep(frequency, duration);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before);
+  return BeepCall{played, took.count(), err.text()};
+}
+
 TEST_F(BeepThroughAlsa, PlaysTheToneForItsFullDuration) {
   useDefaultDevice("{ type file slave.pcm null format wav file \"" + wavPath_ + "\" }");
 
-  StderrCapture err;
-  const Clock::time_point before = Clock::now();
-  const int played = Beep(1000, 3000);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before);
-  EXPECT_EQ(err.text(), "");
-
-  EXPECT_NE(played, 0);
-  EXPECT_GE(took.count(), 3000) << "the test device does not pace, so Beep itself must wait";
-  EXPECT_LT(took.count(), 4000);
+  const BeepCall call = timedBeep(1000, 3000);
+  EXPECT_NE(call.played, 0);
+  EXPECT_EQ(call.err, "");
+  EXPECT_GE(call.milliseconds, 3000) << "the test device does not pace, so Beep itself must wait";
+  EXPECT_LT(call.milliseconds, 4000);
 
   const Recording wav = readWav(wavPath_);
   ASSERT_EQ(wav.channels, 1u);
   ASSERT_EQ(wav.bitsPerSample, 16u);
   ASSERT_GT(wav.rate, 0u);
-  EXPECT_EQ(wav.samples.size(), 3u * wav.rate) << "3000 ms of samples";
+  ASSERT_EQ(wav.samples.size(), 3u * wav.rate) << "3000 ms of samples";
   EXPECT_NEAR(frequencyOf(wav), 1000.0, 5.0);
 
   int peak = 0;
   for (std::int16_t s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
   EXPECT_GT(peak, 32767 / 10) << "silent";
   EXPECT_LT(peak, 32767 * 9 / 10) << "at or near full scale";
-  ASSERT_FALSE(wav.samples.empty());
   // A tone that jumped straight to its level would click at either end.
   EXPECT_LT(std::abs(wav.samples.front()), 32767 / 100);
   EXPECT_LT(std::abs(wav.samples.back()), 32767 / 100);
@@ -171,15 +181,11 @@ TEST_F(BeepThroughAlsa, PlaysTheToneForItsFullDuration) {
 TEST_F(BeepThroughAlsa, WithoutADeviceStillWaitsItsDurationAndSaysNothing) {
   useDefaultDevice("{ type hw card no_such_card }");
 
-  StderrCapture err;
-  const Clock::time_point before = Clock::now();
-  const int played = Beep(1000, 400);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before);
-  EXPECT_EQ(err.text(), "");
-
-  EXPECT_EQ(played, 0);
-  EXPECT_GE(took.count(), 400);
-  EXPECT_LT(took.count(), 1400);
+  const BeepCall call = timedBeep(1000, 400);
+  EXPECT_EQ(call.played, 0);
+  EXPECT_EQ(call.err, "");
+  EXPECT_GE(call.milliseconds, 400);
+  EXPECT_LT(call.milliseconds, 1400);
 }
 
 }  // namespace
