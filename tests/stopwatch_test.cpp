@@ -44,32 +44,38 @@ TEST(StopwatchBase, ElapsedOnAStoppedWatchIsZeroAndReadsNoClock) {
   EXPECT_EQ(watch.clockStarts, 0);
 }
 
-TEST(StopwatchBase, EveryStartCountsButOnlyTheFirstStartsTheClock) {
+struct BookkeepingCase {
+  const char* what;
+  int starts;      // start() calls first
+  bool thenReset;  // and then one reset()
+  bool running;
+  std::int32_t startCount;
+  int clockStarts;
+};
+
+void PrintTo(const BookkeepingCase& c, std::ostream* os) { *os << c.what; }
+
+class StopwatchBookkeeping : public testing::TestWithParam<BookkeepingCase> {};
+
+TEST_P(StopwatchBookkeeping, CountsStartsAndStartsTheClockOnlyWhenNeeded) {
   CountingStopwatch watch;
-  watch.start();
-  watch.start();
-  watch.start();
-  EXPECT_TRUE(watch.isRunning());
-  EXPECT_EQ(watch.getStartCount(), 3);
-  EXPECT_EQ(watch.clockStarts, 1);
+  for (int i = 0; i < GetParam().starts; ++i) watch.start();
+  if (GetParam().thenReset) watch.reset();
+  EXPECT_EQ(watch.isRunning(), GetParam().running);
+  EXPECT_EQ(watch.getStartCount(), GetParam().startCount);
+  EXPECT_EQ(watch.clockStarts, GetParam().clockStarts);
 }
 
-TEST(StopwatchBase, ResetOfAStoppedWatchKeepsItStopped) {
-  CountingStopwatch watch;
-  watch.reset();
-  EXPECT_FALSE(watch.isRunning());
-  EXPECT_EQ(watch.getStartCount(), 0);
-  EXPECT_EQ(watch.clockStarts, 0);
-}
-
-TEST(StopwatchBase, ResetOfARunningWatchRestartsTheClockAndCountsOneStart) {
-  CountingStopwatch watch;
-  for (int i = 0; i < 4; ++i) watch.start();
-  watch.reset();
-  EXPECT_TRUE(watch.isRunning());
-  EXPECT_EQ(watch.getStartCount(), 1);
-  EXPECT_EQ(watch.clockStarts, 2);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, StopwatchBookkeeping,
+                         testing::Values(
+                             // Every start counts, but only the first starts the clock.
+                             BookkeepingCase{"threeStarts", 3, false, true, 3, 1},
+                             BookkeepingCase{"resetWhileStopped", 0, true, false, 0, 0},
+                             // The interval reopened by the reset counts as the one start.
+                             BookkeepingCase{"resetWhileRunning", 4, true, true, 1, 2}),
+                         [](const testing::TestParamInfo<BookkeepingCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST(StopwatchBase, ElapsedWhileRunningIsTheClockReading) {
   CountingStopwatch watch;
