@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/alsa_config.h"
+#include "tests/temp_dir.h"
 
 #ifdef HEAPBENCH_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -97,37 +99,25 @@ class BeepThroughAlsa : public testing::Test {
   void SetUp() override {
 #ifndef HEAPBENCH_HAVE_ALSA
     GTEST_SKIP() << "built without ALSA: the tone cannot be recorded";
-#else
-    char dirTemplate[] = "/tmp/beep_test.XXXXXX";
-    dir_ = mkdtemp(dirTemplate);
-    wavPath_ = dir_ + "/tone.wav";
 #endif
-  }
-
-  void TearDown() override {
-    if (dir_.empty()) return;
-    std::remove(wavPath_.c_str());
-    std::remove((dir_ + "/asound.conf").c_str());
-    rmdir(dir_.c_str());
   }
 
   // Makes ALSA read the system configuration and then defaultDevice, which
   // takes the place of the default device, on its next use.
   void useDefaultDevice(const std::string& defaultDevice) {
 #ifdef HEAPBENCH_HAVE_ALSA
-    const std::string path = dir_ + "/asound.conf";
-    std::ofstream(path) << "<" << snd_config_topdir() << "/alsa.conf>\n"
-                        << "pcm.!default " << defaultDevice << "\n";
+    const std::string path = dir_.file("asound.conf");
+    writeAlsaConfig(path, defaultDevice);
     setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
     // A HOME of its own too, so that no user configuration of ALSA applies.
-    setenv("HOME", dir_.c_str(), 1);
+    setenv("HOME", dir_.path().c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     snd_config_update_free_global();
 #endif
   }
 
-  std::string dir_;
-  std::string wavPath_;
+  const TempDir dir_;
+  const std::string wavPath_ = dir_.file("tone.wav");
 };
 
 // Zero crossings per second, halved: the frequency of a clean tone.
@@ -154,7 +144,7 @@ BeepCall timedBeep(unsigned long frequency, unsigned long duration) {
 }
 
 TEST_F(BeepThroughAlsa, PlaysTheToneForItsFullDuration) {
-  useDefaultDevice("{ type file slave.pcm null format wav file \"" + wavPath_ + "\" }");
+  useDefaultDevice(wavRecorderDevice(wavPath_));
 
   const BeepCall call = timedBeep(1000, 3000);
   EXPECT_NE(call.played, 0);

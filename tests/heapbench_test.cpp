@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/alsa_config.h"
+#include "tests/temp_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -37,17 +40,14 @@ std::string slurp(const std::string& path) {
 // asks, and waits for it to end. ALSA's default device is a file of the test's
 // own, so that an alarm leaves a recording behind instead of a sound.
 Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
-  char dirTemplate[] = "/tmp/heapbench_test.XXXXXX";
-  const std::string dir = mkdtemp(dirTemplate);
-  const std::string outPath = dir + "/out";
-  const std::string errPath = dir + "/err";
-  const std::string alarmPath = dir + "/alarm.wav";
-  const std::string alsaConfigPath = dir + "/asound.conf";
-  std::ofstream(alsaConfigPath) << "<confdir:alsa.conf>\n"
-                                << "pcm.!default { type file slave.pcm null format wav file \""
-                                << alarmPath << "\" }\n";
+  const TempDir dir;
+  const std::string outPath = dir.file("out");
+  const std::string errPath = dir.file("err");
+  const std::string alarmPath = dir.file("alarm.wav");
+  const std::string alsaConfigPath = dir.file("asound.conf");
+  writeAlsaConfig(alsaConfigPath, wavRecorderDevice(alarmPath));
   // A HOME of its own too, so that no user configuration of ALSA applies.
-  std::vector<std::string> environment{"ALSA_CONFIG_PATH=" + alsaConfigPath, "HOME=" + dir};
+  std::vector<std::string> environment{"ALSA_CONFIG_PATH=" + alsaConfigPath, "HOME=" + dir.path()};
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
     const std::string name = entry.substr(0, entry.find('='));
@@ -90,9 +90,6 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
   run.out = slurp(outPath);
   run.err = slurp(errPath);
   run.alarmSounded = access(alarmPath.c_str(), F_OK) == 0;
-  for (const std::string& path : {outPath, errPath, alarmPath, alsaConfigPath})
-    std::remove(path.c_str());
-  rmdir(dir.c_str());
   return run;
 }
 
