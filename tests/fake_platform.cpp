@@ -24,22 +24,57 @@ void resetCounter(std::int64_t firstReading, std::int64_t stepPerQuery) {
 
 }  // namespace fake_platform
 
-int QueryPerformanceCounter(LARGE_INTEGER* count) {
+namespace {
+
+int countQuery(LARGE_INTEGER* count) {
   ++fake_platform::counterQueries;
   count->QuadPart = fake_platform::nextReading;
   fake_platform::nextReading += fake_platform::step;
   return 1;
 }
 
-int QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+int frequencyQuery(LARGE_INTEGER* frequency) {
   ++fake_platform::frequencyQueries;
   frequency->QuadPart = fake_platform::kFrequency;
   return 1;
 }
 
-int Beep(unsigned long frequency, unsigned long duration) {
+int recordBeep(unsigned long frequency, unsigned long duration) {
   using namespace fake_platform;
   if (beepCount < kMaxBeeps) beeps[beepCount] = BeepCall{frequency, duration};
   ++beepCount;
   return 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+
+// Windows programs call kernel32 through its import table: each call jumps
+// through a pointer named __imp_<symbol>. Defining those pointers here keeps
+// the linker from taking kernel32's, so the program's calls land below.
+#ifdef __i386__
+#define HEAPBENCH_IMPORT_SLOT(name, argumentBytes) "__imp__" #name "@" #argumentBytes
+#else
+#define HEAPBENCH_IMPORT_SLOT(name, argumentBytes) "__imp_" #name
+#endif
+
+BOOL WINAPI fakeQueryPerformanceCounter(LARGE_INTEGER* count) { return countQuery(count); }
+BOOL WINAPI fakeQueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  return frequencyQuery(frequency);
+}
+BOOL WINAPI fakeBeep(DWORD frequency, DWORD duration) { return recordBeep(frequency, duration); }
+
+decltype(&fakeQueryPerformanceCounter) counterSlot asm(
+    HEAPBENCH_IMPORT_SLOT(QueryPerformanceCounter, 4)) = &fakeQueryPerformanceCounter;
+decltype(&fakeQueryPerformanceFrequency) frequencySlot asm(
+    HEAPBENCH_IMPORT_SLOT(QueryPerformanceFrequency, 4)) = &fakeQueryPerformanceFrequency;
+decltype(&fakeBeep) beepSlot asm(HEAPBENCH_IMPORT_SLOT(Beep, 8)) = &fakeBeep;
+
+#else
+
+int QueryPerformanceCounter(LARGE_INTEGER* count) { return countQuery(count); }
+int QueryPerformanceFrequency(LARGE_INTEGER* frequency) { return frequencyQuery(frequency); }
+int Beep(unsigned long frequency, unsigned long duration) { return recordBeep(frequency, duration); }
+
+#endif

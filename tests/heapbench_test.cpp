@@ -1,32 +1,44 @@
-// Runs the built heapbench as a user would and reads what it wrote, and checks
-// that it never sounded its alarm.
-#include <fcntl.h>
+// Runs the built heapbench as a user would and reads what it wrote; on Linux
+// also checks that it never sounded its alarm.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/alsa_config.h"
 #include "tests/temp_dir.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/alsa_config.h"
+
 extern char** environ;
+#endif
 
 namespace {
 
 enum class Stderr { kToFile, kClosed, kFull };
 
 struct Outcome {
-  int status = -1;
+  bool exitedWithZero = false;
   std::string out;
   std::string err;
-  bool alarmSounded = false;
+  // Whether the alarm sounded, where the test can hear it.
+  std::optional<bool> alarmSounded;
 };
 
 std::string slurp(const std::string& path) {
@@ -35,6 +47,57 @@ std::string slurp(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+#ifdef _WIN32
+
+// A file handle the started program inherits.
+HANDLE openInherited(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts heapbench with args, standard input empty and standard error as mode
+// asks (Windows has no full device: kFull is not offered), and waits for it.
+Outcome runHeapbench(Stderr mode, const std::vector<std::string>& args = {}) {
+  const TempDir dir;
+  const std::string outPath = dir.file("out");
+  const std::string errPath = dir.file("err");
+  std::string commandLine = "\"" HEAPBENCH_PATH "\"";
+  for (const std::string& a : args) commandLine += " " + a;
+
+  const HANDLE in = openInherited("NUL", GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out = openInherited(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err =
+      mode == Stderr::kToFile ? openInherited(errPath, GENERIC_WRITE, CREATE_ALWAYS) : nullptr;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  Outcome run;
+  const BOOL started = CreateProcessA(HEAPBENCH_PATH, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  EXPECT_TRUE(started) << "cannot start " << HEAPBENCH_PATH << ": error " << GetLastError();
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    run.exitedWithZero = status == 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : {in, out, err})
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+
+  run.out = slurp(outPath);
+  run.err = slurp(errPath);
+  return run;
+}
+
+#else
 
 // Starts heapbench with args, standard input empty and standard error as mode
 // asks, and waits for it to end. ALSA's default device is a file of the test's
@@ -85,7 +148,9 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
       posix_spawn(&pid, HEAPBENCH_PATH, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << "cannot start " << HEAPBENCH_PATH;
-  if (spawned == 0) waitpid(pid, &run.status, 0);
+  int status = -1;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  run.exitedWithZero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
 
   run.out = slurp(outPath);
   run.err = slurp(errPath);
@@ -93,12 +158,29 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
   return run;
 }
 
-bool exitedWithZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+#endif
 
+// Lines end as the C runtime writes "\n" to a text stream.
+#ifdef _WIN32
+const std::string kLineEnd = "\r\n";
+#else
+const std::string kLineEnd = "\n";
+#endif
+
+// The lines of text, each without its line end; a line that does not end in
+// kLineEnd keeps what it has, so the checks on its content catch it.
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find(kLineEnd, begin);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(begin));
+      break;
+    }
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + kLineEnd.size();
+  }
   return lines;
 }
 
@@ -112,11 +194,13 @@ bool looksLikePrintedFloat(const std::string& text) {
 }
 
 void expectTheFullReport(const Outcome& run) {
-  EXPECT_TRUE(exitedWithZero(run.status)) << "status " << run.status;
+  EXPECT_TRUE(run.exitedWithZero);
   EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(run.alarmSounded) << "the two heaps disagreed while draining";
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.back(), '\n');
+  if (run.alarmSounded) {
+    EXPECT_FALSE(*run.alarmSounded) << "the two heaps disagreed while draining";
+  }
+  ASSERT_GE(run.err.size(), kLineEnd.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - kLineEnd.size()), kLineEnd);
 
   const std::vector<std::string> lines = linesOf(run.err);
   ASSERT_EQ(lines.size(), 231u);
@@ -140,9 +224,14 @@ TEST(Heapbench, IgnoresItsArguments) {
 }
 
 TEST(Heapbench, CompletesWithStatusZeroWhenStandardErrorIsUnusable) {
-  for (Stderr mode : {Stderr::kClosed, Stderr::kFull}) {
+#ifdef _WIN32
+  const Stderr modes[] = {Stderr::kClosed};
+#else
+  const Stderr modes[] = {Stderr::kClosed, Stderr::kFull};
+#endif
+  for (Stderr mode : modes) {
     const Outcome run = runHeapbench(mode);
-    EXPECT_TRUE(exitedWithZero(run.status)) << "status " << run.status;
+    EXPECT_TRUE(run.exitedWithZero);
     EXPECT_EQ(run.out, "");
   }
 }

@@ -120,11 +120,16 @@ TEST_F(StopwatchWin32Test, GlobalStopwatchIsNamedAndDescribed) {
 }
 
 TEST_F(StopwatchWin32Test, FrequencyIsQueriedOncePerProcess) {
-  // The global stopwatch asked during start-up; later instances must not.
+  // The global stopwatch asked during start-up; later instances must not. On
+  // Windows the C++ runtime's own clock reads the counter through the same
+  // calls, so there only the stopwatch's share can be told.
+#ifndef _WIN32
   EXPECT_EQ(fake_platform::frequencyQueries, 1);
+#endif
+  const int before = fake_platform::frequencyQueries;
   StopwatchWin32 first("first");
   StopwatchWin32 second;
-  EXPECT_EQ(fake_platform::frequencyQueries, 1);
+  EXPECT_EQ(fake_platform::frequencyQueries, before);
   EXPECT_STREQ(first.getDescription(), "Win32 wall clock (QueryPerformanceCounter())");
 }
 

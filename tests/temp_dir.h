@@ -1,16 +1,27 @@
-// A fresh folder under /tmp, removed with all it holds when the object ends.
+// A fresh folder in the system's temporary folder, removed with all it holds
+// when the object ends.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 
 class TempDir {
  public:
   TempDir() {
-    char name[] = "/tmp/heapbench.XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device entropy;
+    // create_directory fails on a name that exists, so no two objects, in
+    // this process or another, share a folder.
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate = base / ("heapbench." + std::to_string(entropy()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+        path_ = candidate.string();
+      }
+    }
   }
   ~TempDir() {
     std::error_code ignored;
@@ -20,7 +31,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   // The path of name inside the folder.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string file(const std::string& name) const {
+    return (std::filesystem::path(path_) / name).string();
+  }
   const std::string& path() const { return path_; }
 
  private:
