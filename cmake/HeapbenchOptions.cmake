@@ -16,3 +16,23 @@ if(HEAPBENCH_SANITIZE)
   target_compile_options(heapbench_options INTERFACE ${_heapbench_sanitizers})
   target_link_options(heapbench_options INTERFACE ${_heapbench_sanitizers})
 endif()
+
+# Windows programs carry their C++ runtime, so heapbench.exe runs on its own.
+if(MINGW)
+  target_link_options(heapbench_options INTERFACE -static)
+endif()
+
+# Every result must be rounded to double precision, as on the platform the
+# benchmark was written for. 32-bit x86 code does double arithmetic in SSE2,
+# and the x87 unit, which the runtime libraries still use, is set to 53-bit
+# precision by the start-up code before any initialiser runs: MinGW's default
+# start-up object leaves it at 64 bits, CRT_fp8.o sets 53.
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_options(heapbench_options INTERFACE -msse2 -mfpmath=sse)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=CRT_fp8.o
+                  OUTPUT_VARIABLE _heapbench_crt_fp8 OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_heapbench_crt_fp8}")
+    message(FATAL_ERROR "CRT_fp8.o not found beside ${CMAKE_CXX_COMPILER}")
+  endif()
+  target_link_options(heapbench_options INTERFACE ${_heapbench_crt_fp8})
+endif()

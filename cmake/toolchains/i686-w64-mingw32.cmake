@@ -1,0 +1,24 @@
+# Cross-compiles heapbench for 32-bit Windows with MinGW-w64 (the POSIX-thread
+# flavour, whose C++ runtime has std::thread). Programs built here run on
+# Linux under wine, which is how the tests are run.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(HEAPBENCH_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${HEAPBENCH_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${HEAPBENCH_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${HEAPBENCH_MINGW_PREFIX}-windres)
+
+# Libraries and headers come from the cross toolchain only; programs from the
+# build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${HEAPBENCH_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# CTest starts each test program through wine.
+find_program(HEAPBENCH_WINE wine)
+if(HEAPBENCH_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${HEAPBENCH_WINE})
+endif()
