@@ -1,5 +1,5 @@
 // Compares the builds and the check, over many random arrays full of ties,
-// against a deliberately naive reading of the rules kept here in the test.
+// against a deliberately naive reading of the rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,49 +10,11 @@
 #include "heap/heap.h"
 #include "tests/bits.h"
 #include "tests/cerr_capture.h"
+#include "tests/reference_heap.h"
 
 namespace {
 
 using Values = std::vector<double>;
-
-// The rules, one step at a time, with recursion instead of loops.
-namespace reference {
-
-bool exists(const Values& a, std::size_t i) { return i < a.size(); }
-
-void siftDown(Values& a, std::size_t u) {
-  const std::size_t left = 2 * u + 1;
-  const std::size_t right = 2 * u + 2;
-  if (!exists(a, left)) return;
-  // The right child wins unless it is missing or strictly smaller.
-  std::size_t larger = right;
-  if (!exists(a, right) || a[right] < a[left]) larger = left;
-  if (a[larger] > a[u]) {
-    std::swap(a[larger], a[u]);
-    siftDown(a, larger);
-  }
-}
-
-Values bottomUp(Values a) {
-  for (std::size_t k = a.size() / 2; k-- > 0;) siftDown(a, k);
-  return a;
-}
-
-void siftUp(Values& a, std::size_t j) {
-  if (j == 0) return;
-  const std::size_t parent = (j - 1) / 2;
-  if (a[parent] < a[j]) {
-    std::swap(a[parent], a[j]);
-    siftUp(a, parent);
-  }
-}
-
-Values topDown(Values a) {
-  for (std::size_t i = 0; i < a.size(); ++i) siftUp(a, i);
-  return a;
-}
-
-}  // namespace reference
 
 struct Workload {
   const char* name;

@@ -1,0 +1,141 @@
+// heapbench-study: times heapbench's two builds and its drain beside the
+// standard library's heap algorithms, on the same data, over many sizes and
+// distributions, with Google Benchmark. Each benchmark is named
+// <method>/<distribution>/<n> and reports time_per_element (seconds); heapbench's own
+// methods also report comparisons_per_element and exchanges_per_element from
+// a separate, counting run of the same routines.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "heap/heap.h"
+#include "heap/sift.h"
+#include "study/counts.h"
+#include "study/workload.h"
+
+namespace {
+
+using study::Distribution;
+
+// Small arrays are prepared this many elements' worth at a time, so that
+// pausing the clock to refill them is rare next to the work measured.
+constexpr std::size_t kBatchElements = std::size_t{1} << 16;
+
+enum class Operation { kBottomUp, kTopDown, kDrain, kStdMakeHeap, kStdPushHeap, kStdPopHeap };
+
+struct MethodInfo {
+  Operation operation;
+  const char* name;
+  bool drains;  // works on a heap rather than on the raw data
+};
+
+constexpr MethodInfo kMethods[] = {
+    {Operation::kBottomUp, "bottom_up", false},
+    {Operation::kTopDown, "top_down", false},
+    {Operation::kDrain, "drain", true},
+    {Operation::kStdMakeHeap, "std_make_heap", false},
+    {Operation::kStdPushHeap, "std_push_heap", false},
+    {Operation::kStdPopHeap, "std_pop_heap", true},
+};
+
+// Runs one operation on data[0..n).
+void runOperation(Operation operation, double* data, std::int32_t n) {
+  sift::NoTally tally;
+  switch (operation) {
+    case Operation::kBottomUp:
+      sift::buildBottomUp(data, n, tally);
+      break;
+    case Operation::kTopDown:
+      sift::buildTopDown(data, n, tally);
+      break;
+    case Operation::kDrain: {
+      Heap heap{1, n, data};
+      for (std::int32_t i = 0; i < n; ++i) {
+        double top = heap.pop();
+        benchmark::DoNotOptimize(top);
+      }
+      break;
+    }
+    case Operation::kStdMakeHeap:
+      std::make_heap(data, data + n);
+      break;
+    case Operation::kStdPushHeap:
+      for (std::int32_t i = 2; i <= n; ++i) std::push_heap(data, data + i);
+      break;
+    case Operation::kStdPopHeap:
+      for (std::int32_t end = n; end > 1; --end) std::pop_heap(data, data + end);
+      break;
+  }
+}
+
+// The counts of heapbench's own methods, computed once per benchmark even
+// though Google Benchmark calls its function several times.
+study::Counts countsFor(Operation operation, Distribution distribution, std::int32_t n) {
+  static std::map<std::tuple<Operation, Distribution, std::int32_t>, study::Counts> known;
+  const auto key = std::make_tuple(operation, distribution, n);
+  const auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  const study::Method method = operation == Operation::kBottomUp  ? study::Method::kBottomUp
+                               : operation == Operation::kTopDown ? study::Method::kTopDown
+                                                                  : study::Method::kDrain;
+  return known[key] = study::countOperations(method, study::makeData(distribution, n));
+}
+
+void measure(benchmark::State& state, MethodInfo method, Distribution distribution,
+             std::int32_t n) {
+  std::vector<double> input = study::makeData(distribution, n);
+  // Both drains take apart the heap that heapbench's bottom-up build makes.
+  if (method.drains) {
+    sift::NoTally tally;
+    sift::buildBottomUp(input.data(), n, tally);
+  }
+  const std::size_t copies = std::max<std::size_t>(1, kBatchElements / input.size());
+  std::vector<double> work(copies * input.size());
+  std::size_t next = copies;
+
+  for (auto _ : state) {
+    if (next == copies) {
+      state.PauseTiming();
+      for (std::size_t c = 0; c < copies; ++c)
+        std::copy(input.begin(), input.end(), work.begin() + c * input.size());
+      next = 0;
+      state.ResumeTiming();
+    }
+    runOperation(method.operation, work.data() + next * input.size(), n);
+    benchmark::ClobberMemory();
+    ++next;
+  }
+
+  // Seconds per element: the console shows it with an SI prefix ("3.7ns").
+  state.counters["time_per_element"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+  if (method.operation == Operation::kBottomUp || method.operation == Operation::kTopDown ||
+      method.operation == Operation::kDrain) {
+    const study::Counts counts = countsFor(method.operation, distribution, n);
+    state.counters["comparisons_per_element"] = static_cast<double>(counts.comparisons) / n;
+    state.counters["exchanges_per_element"] = static_cast<double>(counts.exchanges) / n;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const MethodInfo& method : kMethods)
+    for (Distribution distribution : study::kDistributions)
+      for (std::int32_t n : study::studySizes()) {
+        const std::string name =
+            std::string(method.name) + "/" + study::nameOf(distribution) + "/" + std::to_string(n);
+        benchmark::RegisterBenchmark(name.c_str(), measure, method, distribution, n);
+      }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,147 @@
+// The study's inputs, and its counts of comparisons and exchanges held
+// against counts made independently by the literal reading of the rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "study/counts.h"
+#include "study/workload.h"
+#include "tests/reference_heap.h"
+
+namespace study {
+void PrintTo(Distribution distribution, std::ostream* os) { *os << nameOf(distribution); }
+}  // namespace study
+
+namespace {
+
+using study::Distribution;
+using study::Method;
+
+struct CountCase {
+  Method method;
+  std::vector<double> values;
+  study::Counts expected;
+};
+
+// Counted by hand from the rules.
+TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
+  const CountCase cases[] = {
+      {Method::kBottomUp, {}, {0, 0}},
+      {Method::kBottomUp, {7}, {0, 0}},
+      {Method::kBottomUp, {1, 2}, {1, 1}},     // only a left child: one comparison
+      {Method::kBottomUp, {1, 3, 2}, {2, 1}},  // pick the child, then the swap test
+      {Method::kBottomUp, {5, 5, 5}, {2, 0}},  // equal: compared, never moved
+      {Method::kBottomUp, {1, 2, 3, 4, 5, 6, 7}, {8, 4}},
+      {Method::kTopDown, {1, 2, 3}, {2, 2}},  // 2 rises, then 3 rises
+      {Method::kTopDown, {3, 2, 1}, {2, 0}},
+      {Method::kTopDown, {1, 2, 3, 4}, {4, 4}},  // 4 climbs two levels
+      {Method::kDrain, {1}, {0, 0}},
+      {Method::kDrain, {2, 1}, {0, 0}},        // what remains after each pop has no children
+      {Method::kDrain, {1, 2, 3}, {1, 1}},     // heap [3, 2, 1]: pop 3, then 1 sinks below 2
+      {Method::kDrain, {1, 2, 3, 4}, {3, 2}},  // heap [4, 2, 3, 1]: 1 sinks under 3, then 2
+  };
+  for (const CountCase& c : cases) {
+    const study::Counts counts = study::countOperations(c.method, c.values);
+    EXPECT_EQ(counts.comparisons, c.expected.comparisons)
+        << "method " << static_cast<int>(c.method) << ", n = " << c.values.size();
+    EXPECT_EQ(counts.exchanges, c.expected.exchanges)
+        << "method " << static_cast<int>(c.method) << ", n = " << c.values.size();
+  }
+}
+
+reference::Counts referenceCounts(Method method, const std::vector<double>& values) {
+  reference::Counts counts;
+  switch (method) {
+    case Method::kBottomUp:
+      reference::bottomUp(values, counts);
+      break;
+    case Method::kTopDown:
+      reference::topDown(values, counts);
+      break;
+    case Method::kDrain: {
+      reference::Values heap = reference::bottomUp(values);
+      std::size_t size = heap.size();
+      while (size > 0) reference::pop(heap, size, counts);
+      break;
+    }
+  }
+  return counts;
+}
+
+class StudyCountsOn : public testing::TestWithParam<Distribution> {};
+
+TEST_P(StudyCountsOn, MatchTheLiteralRulesAtEverySmallSize) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 130; ++n) sizes.push_back(n);
+  sizes.push_back(1000);
+  sizes.push_back(4097);
+  for (std::size_t n : sizes) {
+    const std::vector<double> values = study::makeData(GetParam(), n);
+    for (Method method : {Method::kBottomUp, Method::kTopDown, Method::kDrain}) {
+      const study::Counts counts = study::countOperations(method, values);
+      const reference::Counts expected = referenceCounts(method, values);
+      ASSERT_EQ(counts.comparisons, expected.comparisons)
+          << "method " << static_cast<int>(method) << ", n = " << n;
+      ASSERT_EQ(counts.exchanges, expected.exchanges)
+          << "method " << static_cast<int>(method) << ", n = " << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distributions, StudyCountsOn, testing::ValuesIn(study::kDistributions),
+                         [](const testing::TestParamInfo<Distribution>& info) {
+                           return std::string(study::nameOf(info.param));
+                         });
+
+bool isWhole(double v) { return v == static_cast<double>(static_cast<long long>(v)); }
+
+TEST(StudyData, EachDistributionHasItsShape) {
+  constexpr std::size_t n = 5000;
+  const auto data = [](Distribution d) { return study::makeData(d, n); };
+
+  for (Distribution d : {Distribution::kRand15, Distribution::kRand31, Distribution::kFour}) {
+    const std::vector<double> v = data(d);
+    const double top = d == Distribution::kRand15   ? 32767.0
+                       : d == Distribution::kRand31 ? 2147483647.0
+                                                    : 3.0;
+    EXPECT_TRUE(std::all_of(v.begin(), v.end(), [&](double x) {
+      return x >= 0 && x <= top && isWhole(x);
+    })) << study::nameOf(d);
+    // Spread over the range, not bunched at one end.
+    EXPECT_GT(*std::max_element(v.begin(), v.end()), 0.9 * top) << study::nameOf(d);
+    EXPECT_LT(*std::min_element(v.begin(), v.end()), 0.1 * top + 0.5) << study::nameOf(d);
+  }
+  std::vector<double> four = data(Distribution::kFour);
+  std::sort(four.begin(), four.end());
+  EXPECT_EQ(std::unique(four.begin(), four.end()) - four.begin(), 4);
+
+  const std::vector<double> ascending = data(Distribution::kAscending);
+  const std::vector<double> descending = data(Distribution::kDescending);
+  EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+  EXPECT_EQ(ascending.front(), 0.0);
+  EXPECT_EQ(ascending.back(), n - 1.0);
+  EXPECT_TRUE(std::equal(ascending.begin(), ascending.end(), descending.rbegin()));
+  const std::vector<double> equal = data(Distribution::kEqual);
+  EXPECT_EQ(std::count(equal.begin(), equal.end(), equal.front()), static_cast<long>(n));
+}
+
+TEST(StudyData, IsTheSameOnEveryCallAndAPrefixOfLargerSizes) {
+  for (Distribution d : study::kDistributions) {
+    const std::vector<double> small = study::makeData(d, 100);
+    EXPECT_EQ(small, study::makeData(d, 100)) << study::nameOf(d);
+    if (d == Distribution::kDescending) continue;  // counts down from n - 1
+    const std::vector<double> large = study::makeData(d, 1000);
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), large.begin())) << study::nameOf(d);
+  }
+}
+
+TEST(StudySizes, ArePowersOfTwoFrom16To2To24AndTheBenchmarkSize) {
+  std::vector<std::int32_t> expected;
+  for (int e = 4; e <= 24; ++e) expected.push_back(std::int32_t{1} << e);
+  expected.insert(std::upper_bound(expected.begin(), expected.end(), 66666), 66666);
+  EXPECT_EQ(study::studySizes(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+"""Tests of tools/plot_study.py on saved study output."""
+
+import contextlib
+import io
+import json
+import os
+import pathlib
+import sys
+import tempfile
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tools"))
+sys.path.insert(0, str(HERE))
+
+import plot_study  # noqa: E402
+from png_check import png_size  # noqa: E402
+
+DATA = HERE / "data"
+# Set by CTest to a study output made during the same test run.
+LIVE = os.environ.get("HEAPBENCH_STUDY_JSON")
+
+
+def run_tool(*args):
+    """Runs the tool's main on args; returns (exit status, stderr)."""
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        status = plot_study.main([str(a) for a in args])
+    return status, err.getvalue()
+
+
+def entry(name, cpu_time=100.0, unit="ns", iterations=10, **extra):
+    record = {"name": name, "run_name": name, "run_type": "iteration", "iterations": iterations,
+              "real_time": cpu_time, "cpu_time": cpu_time, "time_unit": unit}
+    record.update(extra)
+    return record
+
+
+class Loading(unittest.TestCase):
+    def test_fixture_gives_a_median_per_method_distribution_and_size(self):
+        medians = plot_study.load((DATA / "study.json").read_text())
+        self.assertEqual(set(medians), {(m, d) for m in plot_study.METHODS for d in ("rand15", "ascending")})
+        document = json.loads((DATA / "study.json").read_text())
+        runs = [b for b in document["benchmarks"]
+                if b["run_name"] == "bottom_up/rand15/256" and b["run_type"] == "iteration"]
+        self.assertEqual(len(runs), 2)
+        expected = sorted(b["cpu_time"] / 256 for b in runs)
+        self.assertAlmostEqual(medians[("bottom_up", "rand15")][256]["ns"], sum(expected) / 2)
+        self.assertEqual(medians[("bottom_up", "rand15")][256]["comparisons"], runs[0]["comparisons_per_element"])
+        self.assertNotIn("comparisons", medians[("std_make_heap", "rand15")][256])
+
+    def test_times_are_per_element_in_ns_whatever_the_unit(self):
+        document = {"benchmarks": [entry("drain/four/1000", 2.0, "ms"), entry("drain/four/10", 3.0, "us")]}
+        medians = plot_study.load(json.dumps(document))[("drain", "four")]
+        self.assertAlmostEqual(medians[1000]["ns"], 2000.0)
+        self.assertAlmostEqual(medians[10]["ns"], 300.0)
+
+    def test_rejects_what_is_not_study_output(self):
+        cases = [
+            ("{", "not JSON"),
+            ("[]", "no \"benchmarks\" list"),
+            (json.dumps({"benchmarks": []}), "no benchmark runs"),
+            (json.dumps({"benchmarks": [entry("BM_Sort/1024")]}), "is not named <method>/<distribution>/<n>"),
+            (json.dumps({"benchmarks": [entry("bubble/rand15/16")]}), "is not named"),
+            (json.dumps({"benchmarks": [entry("drain/rand15/0")]}), "impossible figures"),
+            (json.dumps({"benchmarks": [entry("drain/rand15/16", unit="fortnights")]}), "no usable"),
+            (json.dumps({"benchmarks": ["drain/rand15/16"]}), "benchmark 0 is not an object"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text[:40]):
+                with self.assertRaises(plot_study.StudyError) as raised:
+                    plot_study.load(text)
+                self.assertIn(message, str(raised.exception))
+
+
+class Plotting(unittest.TestCase):
+    def test_fixture_plots_to_a_real_image(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "study.png")
+            self.assertEqual(run_tool(DATA / "study.json", path), (0, ""))
+            png_size(path)
+
+    @unittest.skipUnless(LIVE, "HEAPBENCH_STUDY_JSON names no fresh study output")
+    def test_a_fresh_study_run_plots_too(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "live.png")
+            self.assertEqual(run_tool(LIVE, path), (0, ""))
+            png_size(path)
+
+    def test_a_truncated_file_fails_with_its_place_and_writes_nothing(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "cut.png")
+            status, err = run_tool(DATA / "study_cut.json", path)
+            self.assertEqual(status, 1)
+            self.assertRegex(err, r"study_cut\.json: not JSON: .* \(line \d+, column \d+\)\n")
+            self.assertFalse(os.path.exists(path))
+
+
+if __name__ == "__main__":
+    unittest.main()
