@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "heap/heap.h"
+#include "study/workload.h"
 #include "tests/bits.h"
 #include "tests/cerr_capture.h"
 #include "tests/reference_heap.h"
@@ -113,5 +116,91 @@ INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
                          [](const testing::TestParamInfo<Workload>& info) {
                            return std::string(info.param.name);
                          });
+
+// The study's inputs, and one full of signed zeros and NaNs, on which the
+// comparisons are at their strangest. Every input the routines could meet
+// must come out exactly as the rules, applied literally, would leave it.
+struct Input {
+  std::string name;
+  Values (*make)(std::size_t n);
+};
+
+template <study::Distribution d>
+Values ofDistribution(std::size_t n) {
+  return study::makeData(d, n);
+}
+
+Values zerosAndNaNs(std::size_t n) {
+  std::mt19937 rng(static_cast<std::uint32_t>(n));
+  const double kinds[] = {0.0, -0.0, std::nan(""), -std::nan(""), 1.0, -1.0, 2.0};
+  std::uniform_int_distribution<int> pick(0, 6);
+  Values a(n);
+  for (double& v : a) v = kinds[pick(rng)];
+  return a;
+}
+
+void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
+
+class LiteralRules : public testing::TestWithParam<Input> {
+ protected:
+  // Every size up to a few hundred, the benchmark's, and one past the size at
+  // which the drain looks further ahead.
+  static std::vector<std::size_t> sizes() {
+    std::vector<std::size_t> all = sizesUpTo(300);
+    all.push_back(66666);
+    all.push_back((std::size_t{1} << 17) + 3);
+    return all;
+  }
+};
+
+TEST_P(LiteralRules, BuildsLeaveEveryBitWhereTheRulesDo) {
+  for (std::size_t n : sizes()) {
+    const Values input = GetParam().make(n);
+    ASSERT_EQ(bitsOf(productionBuild(input, &Heap::buildBottomUp)),
+              bitsOf(reference::bottomUp(input)))
+        << "bottom-up, n = " << n;
+    ASSERT_EQ(bitsOf(productionBuild(input, &Heap::buildTopDown)),
+              bitsOf(reference::topDown(input)))
+        << "top-down, n = " << n;
+  }
+}
+
+// Pops a heap with Heap::pop and with the literal rules side by side; after
+// each pop the values popped must have the same bits, and so must the whole
+// arrays, checked after every pop on small heaps and every 997th on large.
+void expectLiteralDrain(Values heapArray, std::size_t n, const char* built) {
+  Values literal = heapArray;
+  std::size_t literalSize = n;
+  reference::Counts ignored;
+  Heap heap{0, static_cast<std::int32_t>(n), heapArray.data()};
+  for (std::size_t step = 1; step <= n; ++step) {
+    const double popped = heap.pop();
+    const double expected = reference::pop(literal, literalSize, ignored);
+    ASSERT_EQ(bitsOf({popped}), bitsOf({expected})) << built << ", n = " << n << ", pop " << step;
+    if (n <= 300 || step % 997 == 0 || step == n) {
+      ASSERT_EQ(bitsOf(heapArray), bitsOf(literal)) << built << ", n = " << n << ", pop " << step;
+    }
+  }
+  EXPECT_EQ(heap.size, 0);
+}
+
+TEST_P(LiteralRules, PopLeavesEveryBitWhereTheRulesDo) {
+  for (std::size_t n : sizes()) {
+    const Values input = GetParam().make(n);
+    expectLiteralDrain(reference::bottomUp(input), n, "bottom-up heap");
+    expectLiteralDrain(reference::topDown(input), n, "top-down heap");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LiteralRules,
+    testing::Values(Input{"rand15", ofDistribution<study::Distribution::kRand15>},
+                    Input{"rand31", ofDistribution<study::Distribution::kRand31>},
+                    Input{"ascending", ofDistribution<study::Distribution::kAscending>},
+                    Input{"descending", ofDistribution<study::Distribution::kDescending>},
+                    Input{"equal", ofDistribution<study::Distribution::kEqual>},
+                    Input{"four", ofDistribution<study::Distribution::kFour>},
+                    Input{"zeros_and_nans", zerosAndNaNs}),
+    [](const testing::TestParamInfo<Input>& info) { return info.param.name; });
 
 }  // namespace
