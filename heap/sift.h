@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace sift {
 
 // A tally that ignores everything.
@@ -29,6 +33,26 @@ inline void prefetch(const double* data, std::int64_t index) {
 #else
   (void)data;
   (void)index;
+#endif
+}
+
+// std::max(a, b) and std::min(a, b), that is (a < b ? b : a) and
+// (b < a ? b : a), ties and NaNs included. With SSE2 each is one instruction
+// that compilers keep as it is; from std::max and std::min they may make a
+// branch, which is slow wherever the comparison is a coin toss.
+inline double maxOf(double a, double b) {
+#ifdef __SSE2__
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a)));
+#else
+  return std::max(a, b);
+#endif
+}
+
+inline double minOf(double a, double b) {
+#ifdef __SSE2__
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
+#else
+  return std::min(a, b);
 #endif
 }
 
@@ -62,34 +86,53 @@ void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinkin
   data[u] = sinking;
 }
 
-// The same sift for a node k whose children are leaves: a single step,
-// taken without a branch, since on random data whether it swaps is a coin
-// toss. Half of all sifts are of this kind.
+// One step of the bottom-up sift at a node k whose children are leaves:
+// swaps data[k] with its greater child if that child is greater. Taken
+// without a branch, as a max and a min, since on random data whether it
+// swaps is a coin toss. Returns the greater child's index. The step is
+// idempotent: taken again at once, it finds nothing to swap. Only a
+// `counted` step is told to the tally.
 template <class Tally>
-void stepToLeaves(double* data, std::int32_t n, std::int32_t k, Tally& tally) {
+std::int32_t stepToLeaves(double* data, std::int32_t n, std::int32_t k, bool counted,
+                          Tally& tally) {
   const std::int32_t left = 2 * k + 1;
   const std::int32_t right = left + 1;
   std::int32_t larger = left;
   double child = data[left];
   if (right < n) {
-    tally.compared();
+    if (counted) tally.compared();
     const double rightChild = data[right];
     larger += !(rightChild < child);
-    child = std::max(rightChild, child);
+    child = std::max(rightChild, child);  // data[larger], ties included, as one maxsd
   }
-  tally.compared();
   const double parent = data[k];
-  if (parent < child) tally.exchanged();
-  // The swap if the child is greater, else nothing, as a max and a min.
-  data[k] = std::max(parent, child);
-  data[larger] = std::min(child, parent);
+  if (counted) {
+    tally.compared();
+    if (parent < child) tally.exchanged();
+  }
+  data[k] = maxOf(parent, child);
+  data[larger] = minOf(child, parent);
+  return larger;
 }
 
-// Raises data[j] past every smaller ancestor; an equal parent stops it.
-// Fast because the rising value stays in a register while each smaller
-// parent moves down into the hole with one write, nothing is written when
-// the element stays where it is (as it does about half the time on random
-// data), and the parent's index is one shift of an unsigned number.
+// The bottom-up sift at a node k whose grandchildren are all present and are
+// leaves, as two steps without a branch. If the first step swaps, the second
+// is the rules' next step; if not, the greater child is as its own step left
+// it, and by idempotence the second step changes nothing.
+template <class Tally>
+void twoStepsToLeaves(double* data, std::int32_t n, std::int32_t k, Tally& tally) {
+  const bool sinks = data[k] < std::max(data[2 * k + 2], data[2 * k + 1]);
+  const std::int32_t larger = stepToLeaves(data, n, k, true, tally);
+  stepToLeaves(data, n, larger, sinks, tally);
+}
+
+// Raises data[j], for j >= 1, past every smaller ancestor; an equal parent
+// stops it. Fast because the rising value stays in a register while each
+// smaller parent moves down into the hole with one write, nothing is written
+// when the element stays where it is (two times in five on random data), and
+// the parent's index is one shift of an unsigned number. Unlike the sifts
+// down, it keeps its branches: an insertion's writes feed the next one's
+// reads, and only speculation past the branches lets them overlap.
 template <class Tally>
 void up(double* data, std::int32_t j, Tally& tally) {
   const double rising = data[j];
@@ -201,7 +244,17 @@ template <class Tally>
 void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
   const std::int32_t lastParent = size / 2 - 1;
   std::int32_t k = lastParent;
-  for (; k >= 0 && 2 * k + 1 > lastParent; --k) stepToLeaves(data, size, k, tally);
+  // Half the sifts start at a node whose children are leaves, a quarter at
+  // one whose grandchildren are. Grandchildren are counted in 64 bits, which
+  // hold four times any index.
+  for (; k >= 0 && 2 * k + 1 > lastParent; --k) stepToLeaves(data, size, k, true, tally);
+  for (; k >= 0 && 4 * std::int64_t{k} + 3 > lastParent; --k) {
+    if (4 * std::int64_t{k} + 6 < size) {
+      twoStepsToLeaves(data, size, k, tally);
+    } else {
+      downPreferRight(data, size, k, data[k], tally);
+    }
+  }
   for (; k >= 0; --k) downPreferRight(data, size, k, data[k], tally);
 }
 
