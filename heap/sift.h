@@ -178,12 +178,16 @@ void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) 
     const std::int64_t left = 2 * i + 1;
     const std::int64_t grandchildren = 2 * left + 1;
     if (grandchildren + 3 >= n) break;
+    // The descendants of i four levels down, 16 side by side, and for large
+    // heaps those five and six levels down.
     prefetch(data, 16 * i + 15);
     prefetch(data, 16 * i + 23);
     prefetch(data, 16 * i + 30);
     if (n > kDeepPrefetchSize) {
       for (std::int64_t next = 32 * i + 31; next < 32 * i + 63; next += 8) prefetch(data, next);
       prefetch(data, 32 * i + 62);
+      for (std::int64_t next = 64 * i + 63; next < 64 * i + 127; next += 8) prefetch(data, next);
+      prefetch(data, 64 * i + 126);
     }
     const double leftChild = data[left];
     const double rightChild = data[left + 1];
