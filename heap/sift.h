@@ -8,9 +8,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
-#ifdef __SSE2__
+// SSE2 is there on every x86-64 target and on 32-bit builds that ask for it
+// (GCC and Clang say so with __SSE2__, MSVC with _M_X64 or _M_IX86_FP).
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define HEAPBENCH_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -26,13 +30,14 @@ struct NoTally {
 // faults, and the address is formed as an integer so that no pointer leaves
 // the array.
 inline void prefetch(const double* data, std::int64_t index) {
-#if defined(__GNUC__) || defined(__clang__)
   const std::uintptr_t address =
       reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(index) * sizeof(double);
+#ifdef HEAPBENCH_SSE2
+  _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+#elif defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(reinterpret_cast<const void*>(address));
 #else
-  (void)data;
-  (void)index;
+  (void)address;
 #endif
 }
 
@@ -41,7 +46,7 @@ inline void prefetch(const double* data, std::int64_t index) {
 // that compilers keep as it is; from std::max and std::min they may make a
 // branch, which is slow wherever the comparison is a coin toss.
 inline double maxOf(double a, double b) {
-#ifdef __SSE2__
+#ifdef HEAPBENCH_SSE2
   return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a)));
 #else
   return std::max(a, b);
@@ -49,7 +54,7 @@ inline double maxOf(double a, double b) {
 }
 
 inline double minOf(double a, double b) {
-#ifdef __SSE2__
+#ifdef HEAPBENCH_SSE2
   return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
 #else
   return std::min(a, b);
@@ -64,13 +69,13 @@ inline double minOf(double a, double b) {
 // a branch.
 template <class Tally>
 void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinking, Tally& tally) {
-  const std::int32_t lastParent = n / 2 - 1;
-  while (u <= lastParent) {
-    const std::int32_t left = 2 * u + 1;
-    const std::int32_t right = left + 1;
-    std::int32_t larger = left;
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::size_t hole = static_cast<std::size_t>(u);
+  for (std::size_t left = 2 * hole + 1; left < size; left = 2 * hole + 1) {
+    const std::size_t right = left + 1;
+    std::size_t larger = left;
     double child = data[left];
-    if (right < n) {
+    if (right < size) {
       tally.compared();
       const double rightChild = data[right];
       larger += !(rightChild < child);
@@ -80,10 +85,10 @@ void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinkin
     tally.compared();
     if (!(child > sinking)) break;
     tally.exchanged();
-    data[u] = child;
-    u = larger;
+    data[hole] = child;
+    hole = larger;
   }
-  data[u] = sinking;
+  data[hole] = sinking;
 }
 
 // One step of the bottom-up sift at a node k whose children are leaves:
@@ -130,14 +135,15 @@ void twoStepsToLeaves(double* data, std::int32_t n, std::int32_t k, Tally& tally
 // stops it. Fast because the rising value stays in a register while each
 // smaller parent moves down into the hole with one write, nothing is written
 // when the element stays where it is (two times in five on random data), and
-// the parent's index is one shift of an unsigned number. Unlike the sifts
+// the parent's index is one shift of an unsigned, pointer-wide number, which
+// needs no widening before it addresses the array. Unlike the sifts
 // down, it keeps its branches: an insertion's writes feed the next one's
 // reads, and only speculation past the branches lets them overlap.
 template <class Tally>
 void up(double* data, std::int32_t j, Tally& tally) {
   const double rising = data[j];
-  std::uint32_t hole = static_cast<std::uint32_t>(j);
-  std::uint32_t parent = (hole - 1) / 2;
+  std::size_t hole = static_cast<std::size_t>(j);
+  std::size_t parent = (hole - 1) / 2;
   tally.compared();
   double above = data[parent];
   if (!(above < rising)) return;

@@ -23,7 +23,9 @@ namespace {
 using study::Distribution;
 
 // Small arrays are prepared this many elements' worth at a time, so that
-// pausing the clock to refill them is rare next to the work measured.
+// pausing the clock to refill them is rare next to the work measured. Each
+// array of a batch holds other values: the same ones over and over would
+// train the branch predictor on them, flattering methods that branch.
 constexpr std::size_t kBatchElements = std::size_t{1} << 16;
 
 enum class Operation { kBottomUp, kTopDown, kDrain, kStdMakeHeap, kStdPushHeap, kStdPopHeap };
@@ -88,30 +90,35 @@ study::Counts countsFor(Operation operation, Distribution distribution, std::int
 
 void measure(benchmark::State& state, MethodInfo method, Distribution distribution,
              std::int32_t n) {
-  std::vector<double> input = study::makeData(distribution, n);
-  // Both drains take apart the heap that heapbench's bottom-up build makes.
-  if (method.drains) {
-    sift::NoTally tally;
-    sift::buildBottomUp(input.data(), n, tally);
+  const std::size_t length = static_cast<std::size_t>(n);
+  const std::size_t copies = std::max<std::size_t>(1, kBatchElements / length);
+  std::vector<double> inputs;
+  inputs.reserve(copies * length);
+  for (std::size_t c = 0; c < copies; ++c) {
+    std::vector<double> input =
+        study::makeData(distribution, length, static_cast<std::uint32_t>(c));
+    // Both drains take apart the heap that heapbench's bottom-up build makes.
+    if (method.drains) {
+      sift::NoTally tally;
+      sift::buildBottomUp(input.data(), n, tally);
+    }
+    inputs.insert(inputs.end(), input.begin(), input.end());
   }
-  const std::size_t copies = std::max<std::size_t>(1, kBatchElements / input.size());
-  std::vector<double> work(copies * input.size());
+  std::vector<double> work(inputs.size());
   std::size_t next = copies;
 
   for (auto _ : state) {
     if (next == copies) {
       state.PauseTiming();
-      for (std::size_t c = 0; c < copies; ++c)
-        std::copy(input.begin(), input.end(), work.begin() + c * input.size());
+      std::copy(inputs.begin(), inputs.end(), work.begin());
       next = 0;
       state.ResumeTiming();
     }
-    runOperation(method.operation, work.data() + next * input.size(), n);
+    runOperation(method.operation, work.data() + next * length, n);
     benchmark::ClobberMemory();
     ++next;
   }
 
-  // Seconds per element: the console shows it with an SI prefix ("3.7ns").
   state.counters["time_per_element"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);

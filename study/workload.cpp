@@ -33,9 +33,9 @@ const char* nameOf(Distribution distribution) {
   return "unknown";
 }
 
-std::vector<double> makeData(Distribution distribution, std::size_t n) {
+std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint32_t sample) {
   std::vector<double> values(n);
-  std::mt19937 bits(kSeed);
+  std::mt19937 bits(kSeed + sample);
   // The top bits of each 32-bit draw, taken by shifting, are uniform over
   // their range: no distribution object, whose results differ between
   // standard libraries.

@@ -25,8 +25,10 @@ inline constexpr Distribution kDistributions[] = {
 const char* nameOf(Distribution distribution);
 
 // n values of the distribution, the same for the same arguments on every
-// platform, so that every method is measured on the same data.
-std::vector<double> makeData(Distribution distribution, std::size_t n);
+// platform, so that every method is measured on the same data. Each sample
+// number gives other random values (the ordered and constant distributions
+// are the same for all).
+std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint32_t sample = 0);
 
 // The sizes measured: every power of two from 2^4 to 2^24, and the 66666 of
 // the benchmark run, in increasing order.

@@ -137,6 +137,15 @@ TEST(StudyData, IsTheSameOnEveryCallAndAPrefixOfLargerSizes) {
   }
 }
 
+TEST(StudyData, SamplesDifferWhereTheDistributionIsRandom) {
+  for (Distribution d : study::kDistributions) {
+    const bool random =
+        d == Distribution::kRand15 || d == Distribution::kRand31 || d == Distribution::kFour;
+    EXPECT_EQ(study::makeData(d, 200, 0) != study::makeData(d, 200, 1), random) << study::nameOf(d);
+    EXPECT_EQ(study::makeData(d, 200, 0), study::makeData(d, 200)) << study::nameOf(d);
+  }
+}
+
 TEST(StudySizes, ArePowersOfTwoFrom16To2To24AndTheBenchmarkSize) {
   std::vector<std::int32_t> expected;
   for (int e = 4; e <= 24; ++e) expected.push_back(std::int32_t{1} << e);

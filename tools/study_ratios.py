@@ -32,7 +32,11 @@ def main(argv=None):
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
     args = parser.parse_args(argv)
     try:
-        text = sys.stdin.read() if args.json == "-" else open(args.json, encoding="utf-8").read()
+        if args.json == "-":
+            text = sys.stdin.read()
+        else:
+            with open(args.json, encoding="utf-8") as source:
+                text = source.read()
         medians = load(text)
     except OSError as error:
         sys.stderr.write("%s: cannot read: %s\n" % (args.json, error.strerror))
