@@ -79,6 +79,14 @@ def load(text):
     return medians
 
 
+def load_file(path):
+    """load() of the file at path, or of standard input for "-"."""
+    if path == "-":
+        return load(sys.stdin.read())
+    with open(path, encoding="utf-8") as source:
+        return load(source.read())
+
+
 def plot(medians, path):
     """Draws the figure described above into path."""
     plt = pyplot()
@@ -129,12 +137,7 @@ def main(argv=None):
     args = parser.parse_args(argv)
     name = "<stdin>" if args.json == "-" else args.json
     try:
-        if args.json == "-":
-            text = sys.stdin.read()
-        else:
-            with open(args.json, encoding="utf-8") as source:
-                text = source.read()
-        medians = load(text)
+        medians = load_file(args.json)
     except OSError as error:
         sys.stderr.write("%s: cannot read: %s\n" % (name, error.strerror))
         return 2

@@ -8,7 +8,7 @@ drain over std_pop_heap. A ratio below 1 means heapbench's method is faster.
 import argparse
 import sys
 
-from plot_study import StudyError, load
+from plot_study import StudyError, load_file
 
 PAIRS = (("bottom_up", "std_make_heap"), ("top_down", "std_push_heap"), ("drain", "std_pop_heap"))
 
@@ -32,16 +32,11 @@ def main(argv=None):
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
     args = parser.parse_args(argv)
     try:
-        if args.json == "-":
-            text = sys.stdin.read()
-        else:
-            with open(args.json, encoding="utf-8") as source:
-                text = source.read()
-        medians = load(text)
+        medians = load_file(args.json)
     except OSError as error:
         sys.stderr.write("%s: cannot read: %s\n" % (args.json, error.strerror))
         return 2
-    except StudyError as error:
+    except (StudyError, UnicodeDecodeError) as error:
         sys.stderr.write("%s: %s\n" % (args.json, error))
         return 1
     print("%-11s %9s" % ("data", "n") + "".join(" %24s" % ("%s/%s" % p) for p in PAIRS))
