@@ -1,9 +1,9 @@
 // heapbench-study: times heapbench's two builds and its drain beside the
 // standard library's heap algorithms, on the same data, over many sizes and
 // distributions, with Google Benchmark. Each benchmark is named
-// <method>/<distribution>/<n> and reports time_per_element (seconds); heapbench's own
-// methods also report comparisons_per_element and exchanges_per_element from
-// a separate, counting run of the same routines.
+// <method>/<distribution>/<n> and reports time_per_element in seconds;
+// heapbench's own methods also report comparisons_per_element and
+// exchanges_per_element from a separate, counting run of the same routines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
