@@ -126,6 +126,9 @@ std::int32_t stepToLeaves(double* data, std::int32_t n, std::int32_t k, bool cou
 // it, and by idempotence the second step changes nothing.
 template <class Tally>
 void twoStepsToLeaves(double* data, std::int32_t n, std::int32_t k, Tally& tally) {
+  // Whether the first step swaps, worked out here rather than returned by it:
+  // returning it made GCC emit slower code for the whole loop (0.29 against
+  // 0.21 of std::make_heap's time), and only a counting tally reads it.
   const bool sinks = data[k] < std::max(data[2 * k + 2], data[2 * k + 1]);
   const std::int32_t larger = stepToLeaves(data, n, k, true, tally);
   stepToLeaves(data, n, larger, sinks, tally);
