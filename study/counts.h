@@ -12,10 +12,6 @@ enum class Method { kBottomUp, kTopDown, kDrain };
 struct Counts {
   std::uint64_t comparisons = 0;  // of two elements, as the rules make them
   std::uint64_t exchanges = 0;    // of two slots, as the rules make them
-
-  bool operator==(const Counts& other) const {
-    return comparisons == other.comparisons && exchanges == other.exchanges;
-  }
 };
 
 // The counts of method over values: for the builds, of building a heap from

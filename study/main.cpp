@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,15 +35,17 @@ struct MethodInfo {
   Operation operation;
   const char* name;
   bool drains;  // works on a heap rather than on the raw data
+  // heapbench's own methods are counted too; the standard library's are not.
+  std::optional<study::Method> counted;
 };
 
-constexpr MethodInfo kMethods[] = {
-    {Operation::kBottomUp, "bottom_up", false},
-    {Operation::kTopDown, "top_down", false},
-    {Operation::kDrain, "drain", true},
-    {Operation::kStdMakeHeap, "std_make_heap", false},
-    {Operation::kStdPushHeap, "std_push_heap", false},
-    {Operation::kStdPopHeap, "std_pop_heap", true},
+const MethodInfo kMethods[] = {
+    {Operation::kBottomUp, "bottom_up", false, study::Method::kBottomUp},
+    {Operation::kTopDown, "top_down", false, study::Method::kTopDown},
+    {Operation::kDrain, "drain", true, study::Method::kDrain},
+    {Operation::kStdMakeHeap, "std_make_heap", false, std::nullopt},
+    {Operation::kStdPushHeap, "std_push_heap", false, std::nullopt},
+    {Operation::kStdPopHeap, "std_pop_heap", true, std::nullopt},
 };
 
 // Runs one operation on data[0..n).
@@ -75,16 +78,13 @@ void runOperation(Operation operation, double* data, std::int32_t n) {
   }
 }
 
-// The counts of heapbench's own methods, computed once per benchmark even
-// though Google Benchmark calls its function several times.
-study::Counts countsFor(Operation operation, Distribution distribution, std::int32_t n) {
-  static std::map<std::tuple<Operation, Distribution, std::int32_t>, study::Counts> known;
-  const auto key = std::make_tuple(operation, distribution, n);
+// The counts of one of heapbench's own methods, computed once per benchmark
+// even though Google Benchmark calls its function several times.
+study::Counts countsFor(study::Method method, Distribution distribution, std::int32_t n) {
+  static std::map<std::tuple<study::Method, Distribution, std::int32_t>, study::Counts> known;
+  const auto key = std::make_tuple(method, distribution, n);
   const auto found = known.find(key);
   if (found != known.end()) return found->second;
-  const study::Method method = operation == Operation::kBottomUp  ? study::Method::kBottomUp
-                               : operation == Operation::kTopDown ? study::Method::kTopDown
-                                                                  : study::Method::kDrain;
   return known[key] = study::countOperations(method, study::makeData(distribution, n));
 }
 
@@ -122,9 +122,8 @@ void measure(benchmark::State& state, MethodInfo method, Distribution distributi
   state.counters["time_per_element"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
-  if (method.operation == Operation::kBottomUp || method.operation == Operation::kTopDown ||
-      method.operation == Operation::kDrain) {
-    const study::Counts counts = countsFor(method.operation, distribution, n);
+  if (method.counted) {
+    const study::Counts counts = countsFor(*method.counted, distribution, n);
     state.counters["comparisons_per_element"] = static_cast<double>(counts.comparisons) / n;
     state.counters["exchanges_per_element"] = static_cast<double>(counts.exchanges) / n;
   }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,13 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
 // must come out exactly as the rules, applied literally, would leave it.
 struct Input {
   std::string name;
-  Values (*make)(std::size_t n);
+  std::function<Values(std::size_t n)> make;
 };
-
-template <study::Distribution d>
-Values ofDistribution(std::size_t n) {
-  return study::makeData(d, n);
-}
 
 Values zerosAndNaNs(std::size_t n) {
   std::mt19937 rng(static_cast<std::uint32_t>(n));
@@ -192,15 +187,15 @@ TEST_P(LiteralRules, PopLeavesEveryBitWhereTheRulesDo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, LiteralRules,
-    testing::Values(Input{"rand15", ofDistribution<study::Distribution::kRand15>},
-                    Input{"rand31", ofDistribution<study::Distribution::kRand31>},
-                    Input{"ascending", ofDistribution<study::Distribution::kAscending>},
-                    Input{"descending", ofDistribution<study::Distribution::kDescending>},
-                    Input{"equal", ofDistribution<study::Distribution::kEqual>},
-                    Input{"four", ofDistribution<study::Distribution::kFour>},
-                    Input{"zeros_and_nans", zerosAndNaNs}),
-    [](const testing::TestParamInfo<Input>& info) { return info.param.name; });
+std::vector<Input> allInputs() {
+  std::vector<Input> inputs;
+  for (study::Distribution d : study::kDistributions)
+    inputs.push_back({study::nameOf(d), [d](std::size_t n) { return study::makeData(d, n); }});
+  inputs.push_back({"zeros_and_nans", zerosAndNaNs});
+  return inputs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LiteralRules, testing::ValuesIn(allInputs()),
+                         [](const testing::TestParamInfo<Input>& info) { return info.param.name; });
 
 }  // namespace
