@@ -1,0 +1,156 @@
+"""Tests of tools/compare_runs.py on saved logs, a Linux run's and a Windows run's."""
+
+import contextlib
+import io
+import pathlib
+import sys
+import tempfile
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tools"))
+sys.path.insert(0, str(HERE))
+
+import compare_runs  # noqa: E402
+import summarize_run  # noqa: E402
+from png_check import png_size  # noqa: E402
+
+DATA = HERE / "data"
+HEADER = "testing two building method of heapsort, #example =66666\n"
+
+
+def run_tool(module, *args):
+    """Runs module's main on args; returns (exit status, stdout, stderr)."""
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        try:
+            status = module.main([str(a) for a in args])
+        except SystemExit as exit:
+            status = exit.code
+    return status, out.getvalue(), err.getvalue()
+
+
+def rows(stdout):
+    """{measure: [trials A, trials B, median A, median B, B / A, p-value, verdict]} of the table."""
+    table = {}
+    for line in stdout.splitlines():
+        for name in ("bottom-Up ms", "top-down ms", compare_runs.RATIO):
+            if line.startswith(name + " "):
+                figures = line[len(name):].split(None, 6)
+                table[name] = [float(x) for x in figures[:6]] + [figures[6]]
+    return table
+
+
+def write_log(folder, name, trials, newline="\n"):
+    """Writes a complete log of (bottom-up ms, top-down ms) trials; returns its path."""
+    lines = [HEADER.rstrip("\n")]
+    for bottom, top in trials:
+        lines += ["bottom-Up building: %gms" % bottom, "top-down building: %gms" % top]
+    path = pathlib.Path(folder) / name
+    path.write_bytes("".join(line + newline for line in lines).encode())
+    return path
+
+
+class Comparison(unittest.TestCase):
+    def test_a_linux_run_against_a_windows_run(self):
+        status, out, err = run_tool(compare_runs, DATA / "good.log", DATA / "win32.log")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("A: %s, 66666 elements per heap, 115 trials, 0 failed builds" % (DATA / "good.log"), out)
+        table = rows(out)
+        runs = []
+        for log in ("good.log", "win32.log"):
+            with open(DATA / log, newline="") as lines:
+                runs.append(summarize_run.parse(lines))
+        for method in summarize_run.METHODS:
+            expected = [summarize_run.describe(run.times[method])[2] for run in runs]
+            trials_a, trials_b, median_a, median_b, ratio, p, verdict = table[method + " ms"]
+            self.assertEqual((trials_a, trials_b), (115, 115))
+            self.assertAlmostEqual(median_a, expected[0], places=3)
+            self.assertAlmostEqual(median_b, expected[1], places=3)
+            self.assertAlmostEqual(ratio, expected[1] / expected[0], places=3)
+        # The Windows run built both heaps in about half the time of that old Linux run.
+        self.assertEqual([table[m][6] for m in table], ["B faster", "B faster", "B higher"])
+
+    def test_figures_and_verdicts_of_hand_made_runs(self):
+        # Five trials a side all apart: the exact two-sided p is 2 / C(10, 5).
+        apart = 2 / 252
+        cases = [
+            ("slower", [(1, 3)] * 9, [(2, 6)] * 9, ["B slower", "B slower", "no difference shown"]),
+            ("equal", [(1, 3)] * 9, [(1, 3)] * 9, ["no difference shown"] * 3),
+            ("few", [(1, 3), (2, 6)] * 5, [(4, 8)] * 8, ["too few trials"] * 3),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, a, b, verdicts in cases:
+                with self.subTest(name):
+                    status, out, _ = run_tool(compare_runs, write_log(folder, "a.log", a),
+                                              write_log(folder, "b.log", b), "--trials", 0)
+                    self.assertEqual(status, 0)
+                    self.assertEqual([row[6] for row in rows(out).values()], verdicts)
+            a = [(t, 3 * t) for t in (1, 2, 3, 4, 5)]
+            b = [(t, 2 * t) for t in (6, 7, 8, 9, 10)]
+            table = rows(run_tool(compare_runs, write_log(folder, "a.log", a), write_log(folder, "b.log", b),
+                                  "--trials", 0)[1])
+        self.assertEqual(table["bottom-Up ms"][:6], [5, 5, 3, 8, 2.667, float("%.2g" % apart)])
+        self.assertEqual(table["top-down ms"][2:5], [9, 16, 1.778])
+        self.assertEqual(table[compare_runs.RATIO][2:5], [3, 2, 0.667])
+        self.assertEqual(table[compare_runs.RATIO][6], "too few trials")
+
+    def test_verdict_rules(self):
+        test = compare_runs.mann_whitney_u()
+        many, more = [1.0, 2.0, 3.0] * 3, [2.0, 3.0, 4.0] * 3
+        self.assertEqual(compare_runs.compare(many, [x + 10 for x in many], "ms", test)[4], "B slower")
+        self.assertEqual(compare_runs.compare(more, many, "ratio", test)[4], "B lower")
+        # The same median, but A's other trials lie above it and B's below.
+        high, low = [5.0] * 21 + [9.0] * 20, [0.1] * 20 + [5.0] * 21
+        self.assertEqual(compare_runs.compare(high, low, "ms", test)[4], "differ, same median")
+        self.assertEqual(compare_runs.compare([], many, "ms", test)[4], "no trials")
+
+    def test_windows_line_ends_compare_as_linux_ones(self):
+        trials = [(0.25 + i / 100, 0.75 + i / 50) for i in range(12)]
+        with tempfile.TemporaryDirectory() as folder:
+            unix = write_log(folder, "unix.log", trials)
+            windows = write_log(folder, "windows.log", trials, "\r\n")
+            status, out, err = run_tool(compare_runs, unix, windows, "--trials", 12)
+        self.assertEqual((status, err), (0, ""))
+        for row in rows(out).values():
+            self.assertEqual(row[4:], [1.0, 1.0, "no difference shown"])
+
+    def test_plot_is_a_real_image(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "compare.png"
+            status, _, err = run_tool(compare_runs, DATA / "good.log", DATA / "win32.log", "--plot", path)
+            self.assertEqual((status, err), (0, ""))
+            width, height = png_size(path)
+            self.assertGreater(width, 2 * height)
+
+
+class BadLogs(unittest.TestCase):
+    def test_problems_are_reported_as_the_summary_reports_them(self):
+        for log in ("truncated.log", "malformed.log", "win32_truncated.log"):
+            with self.subTest(log):
+                summary = run_tool(summarize_run, DATA / log)
+                status, out, err = run_tool(compare_runs, DATA / "good.log", DATA / log)
+                self.assertEqual((status, err), (1, summary[2]))
+                self.assertTrue(err)
+                self.assertIn("B / A", out)
+
+    def test_both_logs_problems_are_reported_in_order(self):
+        status, _, err = run_tool(compare_runs, DATA / "win32_truncated.log", DATA / "truncated.log")
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "%s:62: the log ends in the middle of this line, after 30 of 115 trials: "
+                              "'bottom-Up'\n%s:82: the log ends in the middle of this line, after 40 of 115 "
+                              "trials: 'bottom-Up bu'\n" % (DATA / "win32_truncated.log", DATA / "truncated.log"))
+
+    def test_a_truncated_log_is_compared_as_far_as_it_goes(self):
+        _, out, _ = run_tool(compare_runs, DATA / "win32.log", DATA / "win32_truncated.log")
+        self.assertIn("B: %s, 66666 elements per heap, 30 trials" % (DATA / "win32_truncated.log"), out)
+        self.assertEqual(rows(out)[compare_runs.RATIO][:2], [115, 30])
+
+    def test_a_missing_file_is_reported(self):
+        status, out, err = run_tool(compare_runs, DATA / "good.log", DATA / "no_such.log")
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("no_such.log: cannot read", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
