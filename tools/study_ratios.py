@@ -3,14 +3,27 @@
 heapbench-study's JSON output: for each distribution and size measured, the
 median time of bottom_up over std_make_heap, top_down over std_push_heap and
 drain over std_pop_heap. A ratio below 1 means heapbench's method is faster.
+
+Given the output of several study builds, each on its own standard library
+(say libstdc++.json and libc++.json), it prints one line per method,
+distribution and size with the ratio in each build, side by side, and then,
+per method and build, the worst ratio and how many cells are not below 1.
+Each build is named after its file, less the .json. --grid keeps the sizes
+2^10, 2^12, ..., 2^22 and 66666 only.
 """
 
 import argparse
+import os
 import sys
 
 from plot_study import StudyError, load_file
 
 PAIRS = (("bottom_up", "std_make_heap"), ("top_down", "std_push_heap"), ("drain", "std_pop_heap"))
+
+# The sizes --grid keeps: every second power of two from 2^10, where the
+# heaps leave the first-level cache, to 2^22, far beyond the last, and the
+# benchmark's own size.
+GRID_SIZES = tuple(2 ** e for e in range(10, 23, 2)) + (66666,)
 
 
 def ratios(medians):
@@ -27,22 +40,89 @@ def ratios(medians):
     return rows
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
-    args = parser.parse_args(argv)
-    try:
-        medians = load_file(args.json)
-    except OSError as error:
-        sys.stderr.write("%s: cannot read: %s\n" % (args.json, error.strerror))
-        return 2
-    except (StudyError, UnicodeDecodeError) as error:
-        sys.stderr.write("%s: %s\n" % (args.json, error))
-        return 1
+def side_by_side(builds, sizes=None):
+    """Rows of (method, distribution, n, [ratio or None per build]) from the
+    medians of each build, for every cell with a ratio in any build (only
+    those of the given sizes, if any), method by method in PAIRS' order."""
+    by_build = [{(d, n): row for d, n, row in ratios(medians)} for medians in builds]
+    cells = sorted({cell for table in by_build for cell in table if sizes is None or cell[1] in sizes})
+    rows = []
+    for index, (ours, _) in enumerate(PAIRS):
+        for distribution, n in cells:
+            values = [table.get((distribution, n), [None] * len(PAIRS))[index] for table in by_build]
+            if any(v is not None for v in values):
+                rows.append((ours, distribution, n, values))
+    return rows
+
+
+def worst(rows, build):
+    """{method: (ratio, distribution, n, cells not below 1, cells)} for one
+    build's column of side_by_side rows; methods without a ratio are left out."""
+    summary = {}
+    for method, distribution, n, values in rows:
+        ratio = values[build]
+        if ratio is None:
+            continue
+        top, d, size, behind, cells = summary.get(method, (ratio, distribution, n, 0, 0))
+        if ratio > top:
+            top, d, size = ratio, distribution, n
+        summary[method] = (top, d, size, behind + (ratio >= 1), cells + 1)
+    return summary
+
+
+def build_name(path):
+    """The build's name in the table: the file's name less .json."""
+    name = os.path.basename(path)
+    return name[:-len(".json")] if name.endswith(".json") else name
+
+
+def print_one(medians, sizes):
     print("%-11s %9s" % ("data", "n") + "".join(" %24s" % ("%s/%s" % p) for p in PAIRS))
     for distribution, n, row in ratios(medians):
+        if sizes is not None and n not in sizes:
+            continue
         cells = "".join(" %24s" % ("-" if r is None else "%.3f" % r) for r in row)
         print("%-11s %9d%s" % (distribution, n, cells))
+
+
+def print_side_by_side(names, builds, sizes):
+    rows = side_by_side(builds, sizes)
+    width = max(12, *(len(name) + 3 for name in names))
+    print("%-10s %-11s %9s" % ("method", "data", "n") + "".join(" %*s" % (width, name) for name in names))
+    for method, distribution, n, values in rows:
+        cells = "".join(" %*s" % (width, "-" if r is None else "%.3f" % r) for r in values)
+        print("%-10s %-11s %9d%s" % (method, distribution, n, cells))
+    print()
+    print("worst ratio per method, and cells not below 1:")
+    for build, name in enumerate(names):
+        summary = worst(rows, build)
+        for ours, _ in PAIRS:
+            if ours in summary:
+                top, distribution, n, behind, cells = summary[ours]
+                print("  %-*s %-10s %.3f (%s, %d); %d of %d" % (width - 3, name, ours, top, distribution, n,
+                                                                 behind, cells))
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("json", nargs="+", help="heapbench-study's JSON output, or - for standard input")
+    parser.add_argument("--grid", action="store_true", help="only the sizes 2^10, 2^12, ..., 2^22 and 66666")
+    args = parser.parse_args(argv)
+    builds = []
+    for path in args.json:
+        try:
+            builds.append(load_file(path))
+        except OSError as error:
+            sys.stderr.write("%s: cannot read: %s\n" % (path, error.strerror))
+            return 2
+        except (StudyError, UnicodeDecodeError) as error:
+            sys.stderr.write("%s: %s\n" % (path, error))
+            return 1
+    sizes = GRID_SIZES if args.grid else None
+    if len(builds) == 1:
+        print_one(builds[0], sizes)
+    else:
+        print_side_by_side([build_name(path) for path in args.json], builds, sizes)
     return 0
 
 

@@ -5,6 +5,7 @@ import io
 import json
 import pathlib
 import sys
+import tempfile
 import unittest
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -46,6 +47,59 @@ class Ratios(unittest.TestCase):
             self.assertEqual(study_ratios.main([str(DATA / "study_cut.json")]), 1)
         self.assertEqual(len(out.getvalue().splitlines()), 5)
         self.assertIn("study_cut.json: not JSON", err.getvalue())
+
+
+def study(times):
+    """Study JSON, as text, of {name: cpu_time}."""
+    return json.dumps({"benchmarks": [entry(name, t) for name, t in times.items()]})
+
+
+class SideBySide(unittest.TestCase):
+    # Two builds: the first measured two sizes, the second one of them, and
+    # its bottom-up build is behind at 1024.
+    FIRST = {"bottom_up/rand15/1024": 20.0, "std_make_heap/rand15/1024": 80.0,
+             "bottom_up/rand15/100": 50.0, "std_make_heap/rand15/100": 100.0,
+             "drain/four/1024": 30.0, "std_pop_heap/four/1024": 60.0}
+    SECOND = {"bottom_up/rand15/1024": 90.0, "std_make_heap/rand15/1024": 60.0,
+              "drain/four/1024": 10.0, "std_pop_heap/four/1024": 40.0}
+
+    def builds(self):
+        return [load(study(self.FIRST)), load(study(self.SECOND))]
+
+    def test_rows_pair_each_cell_across_builds_method_by_method(self):
+        rows = study_ratios.side_by_side(self.builds())
+        self.assertEqual(rows, [("bottom_up", "rand15", 100, [0.5, None]),
+                                ("bottom_up", "rand15", 1024, [0.25, 1.5]),
+                                ("drain", "four", 1024, [0.5, 0.25])])
+        self.assertEqual([r[:3] for r in study_ratios.side_by_side(self.builds(), study_ratios.GRID_SIZES)],
+                         [("bottom_up", "rand15", 1024), ("drain", "four", 1024)])
+
+    def test_worst_ratio_and_cells_behind_per_build(self):
+        rows = study_ratios.side_by_side(self.builds())
+        self.assertEqual(study_ratios.worst(rows, 0),
+                         {"bottom_up": (0.5, "rand15", 100, 0, 2), "drain": (0.5, "four", 1024, 0, 1)})
+        self.assertEqual(study_ratios.worst(rows, 1),
+                         {"bottom_up": (1.5, "rand15", 1024, 1, 1), "drain": (0.25, "four", 1024, 0, 1)})
+
+    def test_grid_is_every_second_power_of_two_from_2_to_10_to_2_to_22_and_66666(self):
+        self.assertEqual(study_ratios.GRID_SIZES, (1024, 4096, 16384, 65536, 262144, 1048576, 4194304, 66666))
+
+    def test_prints_both_builds_named_after_their_files(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for name, times in (("libstdc++.json", self.FIRST), ("libc++.json", self.SECOND)):
+                path = pathlib.Path(folder) / name
+                path.write_text(study(times))
+                paths.append(str(path))
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                self.assertEqual(study_ratios.main(["--grid"] + paths), 0)
+        lines = out.getvalue().splitlines()
+        self.assertEqual(lines[0].split(), ["method", "data", "n", "libstdc++", "libc++"])
+        self.assertEqual(lines[1].split(), ["bottom_up", "rand15", "1024", "0.250", "1.500"])
+        self.assertEqual(lines[2].split(), ["drain", "four", "1024", "0.500", "0.250"])
+        self.assertNotIn("100 ", out.getvalue())
+        self.assertIn("  libc++    bottom_up  1.500 (rand15, 1024); 1 of 1", lines)
 
 
 if __name__ == "__main__":
