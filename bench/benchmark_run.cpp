@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 
 #include "heap/heap.h"
+#include "heap/report_line.h"
 #include "platform/win32.h"
 #include "timing/stopwatch.h"
 
@@ -37,7 +37,7 @@ void drainAndCompare(Heap& bottomUpHeap, Heap& topDownHeap) {
 }
 
 void testBuildMethods() {
-  std::cerr << "testing two building method of heapsort, #example =" << exampleCount << "\n";
+  ReportLine() << "testing two building method of heapsort, #example =" << exampleCount << "\n";
   // Started once: from here on every build's reset restarts the clock.
   globalStopwatch.start();
 
@@ -51,11 +51,11 @@ void testBuildMethods() {
 
     bottomUpHeap.size = exampleCount;
     bottomUpHeap.buildBottomUp();
-    if (!bottomUpHeap.isHeap()) std::cerr << "build failed!\n";
+    if (!bottomUpHeap.isHeap()) ReportLine() << "build failed!\n";
 
     topDownHeap.size = exampleCount;
     topDownHeap.buildTopDown();
-    if (!topDownHeap.isHeap()) std::cerr << "build failed!\n";
+    if (!topDownHeap.isHeap()) ReportLine() << "build failed!\n";
 
     drainAndCompare(bottomUpHeap, topDownHeap);
   }

@@ -1,7 +1,6 @@
 #include "heap/heap.h"
 
-#include <iostream>
-
+#include "heap/report_line.h"
 #include "heap/sift.h"
 #include "timing/stopwatch.h"
 
@@ -15,7 +14,7 @@ void timedBuild(const char* label, Construct construct) {
   construct();
   const float seconds = globalStopwatch.elapsed();
   const float milliseconds = static_cast<float>(static_cast<double>(seconds) * 1000.0);
-  std::cerr << label << milliseconds << "ms\n";
+  ReportLine() << label << milliseconds << "ms\n";
 }
 
 }  // namespace

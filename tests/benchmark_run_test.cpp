@@ -15,6 +15,7 @@
 #include "heap/heap.h"
 #include "tests/cerr_capture.h"
 #include "tests/fake_platform.h"
+#include "tests/piece_recorder.h"
 #include "timing/stopwatch.h"
 
 namespace {
@@ -93,6 +94,22 @@ TEST_F(BenchmarkRun, PrintsTheHeaderAndTwoTimingLinesPerTrial) {
   testBuildMethods();
   EXPECT_EQ(out.text(), expected);
   EXPECT_EQ(fake_platform::beepCount, 0);
+}
+
+TEST_F(BenchmarkRun, HandsTheStreamEachLineWholeInOnePiece) {
+  PieceRecorder recorder;
+  std::streambuf* saved = std::cerr.rdbuf(&recorder);
+  testBuildMethods();
+  std::cerr.rdbuf(saved);
+
+  ASSERT_EQ(recorder.pieces.size(), 1u + 2 * trialCount);
+  EXPECT_EQ(recorder.pieces[0], "testing two building method of heapsort, #example =66666\n");
+  for (std::size_t i = 1; i < recorder.pieces.size(); ++i) {
+    EXPECT_EQ(recorder.pieces[i],
+              i % 2 == 1 ? "bottom-Up building: 1.52631ms\n" : "top-down building: 1.52631ms\n")
+        << "piece " << i;
+  }
+  EXPECT_TRUE(std::cerr.flags() & std::ios_base::unitbuf) << "each line must go out at once";
 }
 
 TEST_F(BenchmarkRun, TimesEachBuildWithOneCounterQueryAtEitherEnd) {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/temp_dir.h"
@@ -99,16 +100,13 @@ Outcome runHeapbench(Stderr mode, const std::vector<std::string>& args = {}) {
 
 #else
 
-// Starts heapbench with args, standard input empty and standard error as mode
-// asks, and waits for it to end. ALSA's default device is a file of the test's
-// own, so that an alarm leaves a recording behind instead of a sound.
-Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
-  const TempDir dir;
-  const std::string outPath = dir.file("out");
-  const std::string errPath = dir.file("err");
-  const std::string alarmPath = dir.file("alarm.wav");
+// Starts heapbench with args and the standard streams that actions set up.
+// ALSA's default device is a file in dir, so that an alarm leaves
+// dir/alarm.wav behind instead of a sound. Gives -1 where it cannot start.
+pid_t startHeapbench(const TempDir& dir, const posix_spawn_file_actions_t& actions,
+                     std::vector<std::string> args = {}) {
   const std::string alsaConfigPath = dir.file("asound.conf");
-  writeAlsaConfig(alsaConfigPath, wavRecorderDevice(alarmPath));
+  writeAlsaConfig(alsaConfigPath, wavRecorderDevice(dir.file("alarm.wav")));
   // A HOME of its own too, so that no user configuration of ALSA applies.
   std::vector<std::string> environment{"ALSA_CONFIG_PATH=" + alsaConfigPath, "HOME=" + dir.path()};
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -118,10 +116,46 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
       environment.push_back(entry);
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  args.insert(args.begin(), HEAPBENCH_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, HEAPBENCH_PATH, &actions, nullptr, argv.data(), envp.data());
+  EXPECT_EQ(spawned, 0) << "cannot start " << HEAPBENCH_PATH;
+  return spawned == 0 ? pid : -1;
+}
+
+// Waits for the process to end; whether it exited, rather than being killed,
+// with status 0.
+bool exitedWithZero(pid_t pid) {
+  int status = -1;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Standard input empty, standard output to outPath.
+void openInputAndOutput(posix_spawn_file_actions_t& actions, const std::string& outPath) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+}
+
+// Starts heapbench with args, standard input empty and standard error as mode
+// asks, and waits for it to end.
+Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
+  const TempDir dir;
+  const std::string outPath = dir.file("out");
+  const std::string errPath = dir.file("err");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  openInputAndOutput(actions, outPath);
   switch (mode) {
     case Stderr::kToFile:
       posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
@@ -133,28 +167,14 @@ Outcome runHeapbench(Stderr mode, std::vector<std::string> args = {}) {
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/full", O_WRONLY, 0);
       break;
   }
-
-  args.insert(args.begin(), HEAPBENCH_PATH);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const pid_t pid = startHeapbench(dir, actions, std::move(args));
+  posix_spawn_file_actions_destroy(&actions);
 
   Outcome run;
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, HEAPBENCH_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0) << "cannot start " << HEAPBENCH_PATH;
-  int status = -1;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  run.exitedWithZero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-
+  run.exitedWithZero = exitedWithZero(pid);
   run.out = slurp(outPath);
   run.err = slurp(errPath);
-  run.alarmSounded = access(alarmPath.c_str(), F_OK) == 0;
+  run.alarmSounded = access(dir.file("alarm.wav").c_str(), F_OK) == 0;
   return run;
 }
 
@@ -193,6 +213,17 @@ bool looksLikePrintedFloat(const std::string& text) {
   return reprinted.str() == text;
 }
 
+// Whether line is a timing line of either build with a time printed as
+// std::ostream prints a float.
+bool isTimingLine(const std::string& line, const std::string& label) {
+  static const std::regex timing(R"((bottom-Up building|top-down building): (.*)ms)");
+  std::smatch parts;
+  return std::regex_match(line, parts, timing) && (label.empty() || parts[1] == label) &&
+         looksLikePrintedFloat(parts[2]);
+}
+
+const char kHeader[] = "testing two building method of heapsort, #example =66666";
+
 void expectTheFullReport(const Outcome& run) {
   EXPECT_TRUE(run.exitedWithZero);
   EXPECT_EQ(run.out, "");
@@ -204,14 +235,10 @@ void expectTheFullReport(const Outcome& run) {
 
   const std::vector<std::string> lines = linesOf(run.err);
   ASSERT_EQ(lines.size(), 231u);
-  EXPECT_EQ(lines[0], "testing two building method of heapsort, #example =66666");
-  const std::regex timing(R"((bottom-Up building|top-down building): (.*)ms)");
+  EXPECT_EQ(lines[0], kHeader);
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(lines[i], parts, timing)) << "line " << i + 1 << ": " << lines[i];
-    EXPECT_EQ(parts[1], i % 2 == 1 ? "bottom-Up building" : "top-down building")
-        << "line " << i + 1;
-    EXPECT_TRUE(looksLikePrintedFloat(parts[2])) << "line " << i + 1 << ": " << lines[i];
+    EXPECT_TRUE(isTimingLine(lines[i], i % 2 == 1 ? "bottom-Up building" : "top-down building"))
+        << "line " << i + 1 << ": " << lines[i];
   }
 }
 
@@ -235,6 +262,55 @@ TEST(Heapbench, CompletesWithStatusZeroWhenStandardErrorIsUnusable) {
     EXPECT_EQ(run.out, "");
   }
 }
+
+#ifndef _WIN32
+
+// Reads from fd until end of file, or only up to the first line end.
+std::string readFrom(int fd, bool firstLineOnly) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (firstLineOnly && text.find('\n') != std::string::npos) break;
+  }
+  return text;
+}
+
+TEST(Heapbench, RunsThatShareOnePipeNeverTearEachOthersLines) {
+  constexpr int kRuns = 4;
+  const TempDir dirs[kRuns];
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  pid_t pids[kRuns];
+  for (int run = 0; run < kRuns; ++run) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    openInputAndOutput(actions, dirs[run].file("out"));
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    pids[run] = startHeapbench(dirs[run], actions);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  close(pipeEnds[1]);
+  const std::string text = readFrom(pipeEnds[0], false);
+  close(pipeEnds[0]);
+  for (pid_t pid : pids) EXPECT_TRUE(exitedWithZero(pid));
+
+  int headers = 0;
+  int timings = 0;
+  for (const std::string& line : linesOf(text)) {
+    if (line == kHeader) {
+      ++headers;
+    } else if (isTimingLine(line, "")) {
+      ++timings;
+    } else {
+      ADD_FAILURE() << "torn line: " << line;
+    }
+  }
+  EXPECT_EQ(headers, kRuns);
+  EXPECT_EQ(timings, kRuns * 230);
+}
+
+#endif
 
 TEST(PrintedFloatFormat, AcceptsOnlyWhatTheStreamPrints) {
   for (const char* good : {"0", "1.52631", "0.25", "123457", "1e-06", "1.23457e+06"})
