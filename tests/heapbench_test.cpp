@@ -276,6 +276,26 @@ std::string readFrom(int fd, bool firstLineOnly) {
   return text;
 }
 
+TEST(Heapbench, ExitsWithZeroWhenTheReaderOfStandardErrorLeavesEarly) {
+  // As in `heapbench 2>&1 >/dev/null | head -1`: every line after the first
+  // goes to a pipe that no one reads any more.
+  const TempDir dir;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  openInputAndOutput(actions, dir.file("out"));
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  const pid_t pid = startHeapbench(dir, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+
+  const std::string first = readFrom(pipeEnds[0], true);
+  close(pipeEnds[0]);
+  EXPECT_TRUE(exitedWithZero(pid));
+  EXPECT_EQ(first.substr(0, first.find('\n')), kHeader);
+}
+
 TEST(Heapbench, RunsThatShareOnePipeNeverTearEachOthersLines) {
   constexpr int kRuns = 4;
   const TempDir dirs[kRuns];
