@@ -1,12 +1,13 @@
-# Cross-compiles heapbench for 32-bit Windows with MinGW-w64 (the POSIX-thread
-# flavour, whose C++ runtime has std::thread). Programs built here run on
-# Linux under wine, which is how the tests are run.
+# Cross-compiles heapbench for 32-bit Windows with MinGW-w64, in the flavour
+# built on Windows' own threads: the POSIX-thread flavour links winpthreads,
+# which imports calls Windows XP lacks (GetTickCount64). Programs built here run
+# on Linux under wine, which is how the tests are run.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(HEAPBENCH_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${HEAPBENCH_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${HEAPBENCH_MINGW_PREFIX}-g++-posix)
+set(CMAKE_C_COMPILER ${HEAPBENCH_MINGW_PREFIX}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${HEAPBENCH_MINGW_PREFIX}-g++-win32)
 set(CMAKE_RC_COMPILER ${HEAPBENCH_MINGW_PREFIX}-windres)
 
 # Libraries and headers come from the cross toolchain only; programs from the
