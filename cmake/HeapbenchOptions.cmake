@@ -18,8 +18,25 @@ if(HEAPBENCH_SANITIZE)
 endif()
 
 # Windows programs carry their C++ runtime, so heapbench.exe runs on its own.
+# They start on the Windows named here and later: the headers declare only what
+# that version has, and the image asks for no newer one (the loader refuses an
+# image whose subsystem version is newer than itself).
 if(MINGW)
   target_link_options(heapbench_options INTERFACE -static)
+  set(HEAPBENCH_WINDOWS_VERSION 5.1 CACHE STRING
+      "Oldest Windows the program starts on, as major.minor: 5.1 is XP, 6.0 Vista")
+  if(NOT HEAPBENCH_WINDOWS_VERSION MATCHES "^([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "HEAPBENCH_WINDOWS_VERSION must be major.minor, such as 5.1")
+  endif()
+  set(HEAPBENCH_WINDOWS_MAJOR ${CMAKE_MATCH_1})
+  set(HEAPBENCH_WINDOWS_MINOR ${CMAKE_MATCH_2})
+  math(EXPR HEAPBENCH_WIN32_WINNT "${HEAPBENCH_WINDOWS_MAJOR} * 256 + ${HEAPBENCH_WINDOWS_MINOR}"
+       OUTPUT_FORMAT HEXADECIMAL)
+  target_compile_definitions(heapbench_options INTERFACE _WIN32_WINNT=${HEAPBENCH_WIN32_WINNT}
+                             WINVER=${HEAPBENCH_WIN32_WINNT})
+  target_link_options(heapbench_options INTERFACE
+    LINKER:--major-subsystem-version,${HEAPBENCH_WINDOWS_MAJOR},--minor-subsystem-version,${HEAPBENCH_WINDOWS_MINOR}
+    LINKER:--major-os-version,${HEAPBENCH_WINDOWS_MAJOR},--minor-os-version,${HEAPBENCH_WINDOWS_MINOR})
 endif()
 
 # Every result must be rounded to double precision, as on the platform the
