@@ -3,7 +3,15 @@
 // The tree is implicit: the root is data[0], the children of i are 2i+1 and
 // 2i+2. Both builds time themselves with globalStopwatch and print one timing
 // line to std::cerr. The builds move elements only by swapping two slots, and
-// every comparison is a strict one, so the tie rules below fix the exact layout.
+// every comparison is a strict one, so the tie rules fix the exact layout.
+//
+// The tie rules, each carried by the name of the sift in heap/sift.h that
+// applies it:
+//   buildBottomUp  stepToLeavesPreferRight, twoStepsToLeavesPreferRight and
+//                  downPreferRight: of two equal children the right one rises;
+//   buildTopDown   upStopAtEqual: an element equal to its parent stops;
+//   pop            downPreferLeft: of two equal children the left one rises.
+// A sinking element equal to the child that would rise stays where it is.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +25,14 @@ struct Heap {
   double* data;
 
   // Sifts every internal node down, last first, and prints
-  // "bottom-Up building: <ms>ms". Of two equal children the right one rises.
+  // "bottom-Up building: <ms>ms".
   void buildBottomUp();
   // Sifts every element up in turn, as if inserted one at a time, and prints
-  // "top-down building: <ms>ms". An element equal to its parent stops.
+  // "top-down building: <ms>ms".
   void buildTopDown();
   // Whether no child is greater than its parent.
   bool isHeap() const;
   // Removes and returns the largest element, assuming max-heap order, and
-  // restores the order over the rest; 0.0 when empty. Of two equal children
-  // the left one rises.
+  // restores the order over the rest; 0.0 when empty.
   double pop();
 };

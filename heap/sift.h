@@ -1,5 +1,7 @@
 // The heap algorithms themselves, over a bare array, untimed: the two builds
-// and the removal of the largest element, each with its own tie rule.
+// and the removal of the largest element. Each sift's name carries its tie
+// rule (heap/heap.h says which build uses which), and each states what it
+// assumes; the assumptions are asserted, which Debug builds check.
 //
 // Each routine takes a tally that is told of every comparison of two elements
 // and of every exchange of two slots, as the rules count them. Heap passes
@@ -8,15 +10,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
-// SSE2 is there on every x86-64 target and on 32-bit builds that ask for it
-// (GCC and Clang say so with __SSE2__, MSVC with _M_X64 or _M_IX86_FP).
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define HEAPBENCH_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "heap/simd.h"
 
 namespace sift {
 
@@ -26,49 +24,15 @@ struct NoTally {
   void exchanged() {}
 };
 
-// Asks the cache for data[index], which need not exist: prefetching never
-// faults, and the address is formed as an integer so that no pointer leaves
-// the array.
-inline void prefetch(const double* data, std::int64_t index) {
-  const std::uintptr_t address =
-      reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(index) * sizeof(double);
-#ifdef HEAPBENCH_SSE2
-  _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
-#elif defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(reinterpret_cast<const void*>(address));
-#else
-  (void)address;
-#endif
-}
-
-// std::max(a, b) and std::min(a, b), that is (a < b ? b : a) and
-// (b < a ? b : a), ties and NaNs included. With SSE2 each is one instruction
-// that compilers keep as it is; from std::max and std::min they may make a
-// branch, which is slow wherever the comparison is a coin toss.
-inline double maxOf(double a, double b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a)));
-#else
-  return std::max(a, b);
-#endif
-}
-
-inline double minOf(double a, double b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
-#else
-  return std::min(a, b);
-#endif
-}
-
 // Sinks `sinking`, bound for slot u, below every greater child within
-// data[0..n), assuming the subtrees below u are heaps. Ties go to the right
-// child; a value equal to its child stays. Fast because the sinking value is
+// data[0..n), assuming u < n and that the subtrees below u are heaps. Ties go
+// to the right child; a value equal to its child stays. Fast because the sinking value is
 // held in a register while the greater children move up into the hole, one
 // write per level instead of a swap, and the greater child is chosen without
 // a branch.
 template <class Tally>
 void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinking, Tally& tally) {
+  assert(0 <= u && u < n);
   const std::size_t size = static_cast<std::size_t>(n);
   std::size_t hole = static_cast<std::size_t>(u);
   for (std::size_t left = 2 * hole + 1; left < size; left = 2 * hole + 1) {
@@ -91,15 +55,17 @@ void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinkin
   data[hole] = sinking;
 }
 
-// One step of the bottom-up sift at a node k whose children are leaves:
-// swaps data[k] with its greater child if that child is greater. Taken
-// without a branch, as a max and a min, since on random data whether it
+// One step of the bottom-up sift at a node k that has a child: swaps data[k]
+// with its greater child if that child is greater; of two equal children the
+// right one is taken. Where the children are leaves, that is the whole sift.
+// Taken without a branch, as a max and a min, since on random data whether it
 // swaps is a coin toss. Returns the greater child's index. The step is
 // idempotent: taken again at once, it finds nothing to swap. Only a
 // `counted` step is told to the tally.
 template <class Tally>
-std::int32_t stepToLeaves(double* data, std::int32_t n, std::int32_t k, bool counted,
-                          Tally& tally) {
+std::int32_t stepToLeavesPreferRight(double* data, std::int32_t n, std::int32_t k, bool counted,
+                                     Tally& tally) {
+  assert(0 <= k && 2 * std::int64_t{k} + 1 < n);
   const std::int32_t left = 2 * k + 1;
   const std::int32_t right = left + 1;
   std::int32_t larger = left;
@@ -121,17 +87,20 @@ std::int32_t stepToLeaves(double* data, std::int32_t n, std::int32_t k, bool cou
 }
 
 // The bottom-up sift at a node k whose grandchildren are all present and are
-// leaves, as two steps without a branch. If the first step swaps, the second
-// is the rules' next step; if not, the greater child is as its own step left
-// it, and by idempotence the second step changes nothing.
+// leaves, as two steps without a branch, with the steps' tie rule. If the
+// first step swaps, the second is the rules' next step; if not, the greater
+// child is as its own step left it, and by idempotence the second step
+// changes nothing.
 template <class Tally>
-void twoStepsToLeaves(double* data, std::int32_t n, std::int32_t k, Tally& tally) {
+void twoStepsToLeavesPreferRight(double* data, std::int32_t n, std::int32_t k, Tally& tally) {
+  // All four grandchildren present (the last is 4k + 6), and leaves.
+  assert(0 <= k && 4 * std::int64_t{k} + 6 < n && 8 * std::int64_t{k} + 7 >= n);
   // Whether the first step swaps, worked out here rather than returned by it:
   // returning it made GCC emit slower code for the whole loop (0.29 against
   // 0.21 of std::make_heap's time), and only a counting tally reads it.
   const bool sinks = data[k] < std::max(data[2 * k + 2], data[2 * k + 1]);
-  const std::int32_t larger = stepToLeaves(data, n, k, true, tally);
-  stepToLeaves(data, n, larger, sinks, tally);
+  const std::int32_t larger = stepToLeavesPreferRight(data, n, k, true, tally);
+  stepToLeavesPreferRight(data, n, larger, sinks, tally);
 }
 
 // Raises data[j], for j >= 1, past every smaller ancestor; an equal parent
@@ -143,7 +112,8 @@ void twoStepsToLeaves(double* data, std::int32_t n, std::int32_t k, Tally& tally
 // down, it keeps its branches: an insertion's writes feed the next one's
 // reads, and only speculation past the branches lets them overlap.
 template <class Tally>
-void up(double* data, std::int32_t j, Tally& tally) {
+void upStopAtEqual(double* data, std::int32_t j, Tally& tally) {
+  assert(j >= 1);
   const double rising = data[j];
   std::size_t hole = static_cast<std::size_t>(j);
   std::size_t parent = (hole - 1) / 2;
@@ -168,7 +138,7 @@ void up(double* data, std::int32_t j, Tally& tally) {
 constexpr std::int64_t kDeepPrefetchSize = std::int64_t{1} << 17;
 
 // Sinks `sinking`, bound for slot 0, below every greater child within
-// data[0..n), assuming both subtrees of the root are heaps. Ties go to the
+// data[0..n), assuming n >= 0 and that both subtrees of the root are heaps. Ties go to the
 // left child; a value equal to its child stays. Indices are 64-bit so that
 // doubling one cannot overflow.
 //
@@ -182,20 +152,24 @@ constexpr std::int64_t kDeepPrefetchSize = std::int64_t{1} << 17;
 // chosen without branches, as in the bottom-up sift.
 template <class Tally>
 void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) {
+  assert(n >= 0);
   std::int64_t i = 0;
   for (;;) {
     const std::int64_t left = 2 * i + 1;
     const std::int64_t grandchildren = 2 * left + 1;
     if (grandchildren + 3 >= n) break;
     // The descendants of i four levels down, 16 side by side, and for large
-    // heaps those five and six levels down.
+    // heaps those five and six levels down: one prefetch a cache line, and
+    // one for the last, which may start a line of its own.
     prefetch(data, 16 * i + 15);
-    prefetch(data, 16 * i + 23);
+    prefetch(data, 16 * i + 15 + kDoublesPerCacheLine);
     prefetch(data, 16 * i + 30);
     if (n > kDeepPrefetchSize) {
-      for (std::int64_t next = 32 * i + 31; next < 32 * i + 63; next += 8) prefetch(data, next);
+      for (std::int64_t next = 32 * i + 31; next < 32 * i + 63; next += kDoublesPerCacheLine)
+        prefetch(data, next);
       prefetch(data, 32 * i + 62);
-      for (std::int64_t next = 64 * i + 63; next < 64 * i + 127; next += 8) prefetch(data, next);
+      for (std::int64_t next = 64 * i + 63; next < 64 * i + 127; next += kDoublesPerCacheLine)
+        prefetch(data, next);
       prefetch(data, 64 * i + 126);
     }
     const double leftChild = data[left];
@@ -260,10 +234,10 @@ void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
   // Half the sifts start at a node whose children are leaves, a quarter at
   // one whose grandchildren are. Grandchildren are counted in 64 bits, which
   // hold four times any index.
-  for (; k >= 0 && 2 * k + 1 > lastParent; --k) stepToLeaves(data, size, k, true, tally);
+  for (; k >= 0 && 2 * k + 1 > lastParent; --k) stepToLeavesPreferRight(data, size, k, true, tally);
   for (; k >= 0 && 4 * std::int64_t{k} + 3 > lastParent; --k) {
     if (4 * std::int64_t{k} + 6 < size) {
-      twoStepsToLeaves(data, size, k, tally);
+      twoStepsToLeavesPreferRight(data, size, k, tally);
     } else {
       downPreferRight(data, size, k, data[k], tally);
     }
@@ -275,7 +249,7 @@ void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
 // turn, as if inserted one at a time.
 template <class Tally>
 void buildTopDown(double* data, std::int32_t size, Tally& tally) {
-  for (std::int32_t i = 1; i < size; ++i) up(data, i, tally);
+  for (std::int32_t i = 1; i < size; ++i) upStopAtEqual(data, i, tally);
 }
 
 // Removes the largest of data[0..size), assuming max-heap order, lowers size

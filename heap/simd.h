@@ -1,0 +1,70 @@
+// The few machine operations the sifts use beyond plain C++: a branch-free
+// max and min of two doubles, and a prefetch. Each has a vector version on
+// SSE2 and a portable one, which is always compiled where SSE2 is missing
+// (ARM, or a build with HEAPBENCH_PORTABLE defined, which the tests use to
+// hold the portable path to the same results).
+//
+// Ties and NaNs: maxsd(x, y) is (x > y ? x : y) and minsd(x, y) is
+// (x < y ? x : y), so each returns its SECOND operand when the two are equal
+// (+0.0 against -0.0 included) or either is a NaN. std::max(a, b) and
+// std::min(a, b) return their FIRST argument then. maxOf and minOf therefore
+// pass their arguments to the instructions in reverse order, and both
+// versions give the same bits for every pair of doubles.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+// SSE2 is there on every x86-64 target and on 32-bit builds that ask for it
+// (GCC and Clang say so with __SSE2__, MSVC with _M_X64 or _M_IX86_FP).
+#if !defined(HEAPBENCH_PORTABLE) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#define HEAPBENCH_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace sift {
+
+// The width of a cache line on the machines heapbench targets (x86 and most
+// ARM cores): one prefetch brings in this many bytes.
+constexpr std::int64_t kCacheLineBytes = 64;
+constexpr std::int64_t kDoublesPerCacheLine = kCacheLineBytes / sizeof(double);
+
+// Asks the cache for data[index], which need not exist: prefetching never
+// faults, and the address is formed as an integer so that no pointer leaves
+// the array. Without either intrinsic it does nothing.
+inline void prefetch(const double* data, std::int64_t index) {
+  const std::uintptr_t address =
+      reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(index) * sizeof(double);
+#ifdef HEAPBENCH_SSE2
+  _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+#elif defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(reinterpret_cast<const void*>(address));
+#else
+  (void)address;
+#endif
+}
+
+// std::max(a, b), that is (a < b ? b : a), ties and NaNs included. With SSE2
+// it is one maxsd that compilers keep as it is; from std::max they may make a
+// branch, which is slow wherever the comparison is a coin toss.
+inline double maxOf(double a, double b) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a)));
+#else
+  return std::max(a, b);
+#endif
+}
+
+// std::min(a, b), that is (b < a ? b : a), ties and NaNs included; one minsd
+// with SSE2, as maxOf.
+inline double minOf(double a, double b) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
+#else
+  return std::min(a, b);
+#endif
+}
+
+}  // namespace sift
