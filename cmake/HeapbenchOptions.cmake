@@ -1,7 +1,8 @@
-# heapbench_options: the language level, warnings and sanitizers every target of
-# the project is built with. Each target links it PRIVATE, so nothing leaks to
-# a project that embeds heapbench.
+# heapbench_options: the include root, language level, warnings and sanitizers
+# every target of the project is built with. Each target links it PRIVATE, so
+# nothing leaks to a project that embeds heapbench.
 add_library(heapbench_options INTERFACE)
+target_include_directories(heapbench_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_features(heapbench_options INTERFACE cxx_std_17)
 
 if(MSVC)

@@ -14,7 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include "heap/heap.h"
 #include "heap/sift.h"
 #include "study/counts.h"
 #include "study/workload.h"
@@ -58,14 +57,12 @@ void runOperation(Operation operation, double* data, std::int32_t n) {
     case Operation::kTopDown:
       sift::buildTopDown(data, n, tally);
       break;
-    case Operation::kDrain: {
-      Heap heap{1, n, data};
-      for (std::int32_t i = 0; i < n; ++i) {
-        double top = heap.pop();
+    case Operation::kDrain:
+      for (std::int32_t size = n; size > 0;) {
+        double top = sift::pop(data, size, tally);
         benchmark::DoNotOptimize(top);
       }
       break;
-    }
     case Operation::kStdMakeHeap:
       std::make_heap(data, data + n);
       break;
