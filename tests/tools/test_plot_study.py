@@ -43,9 +43,12 @@ class Loading(unittest.TestCase):
         document = json.loads((DATA / "study.json").read_text())
         runs = [b for b in document["benchmarks"]
                 if b["run_name"] == "bottom_up/rand15/256" and b["run_type"] == "iteration"]
-        self.assertEqual(len(runs), 2)
-        expected = sorted(b["cpu_time"] / 256 for b in runs)
-        self.assertAlmostEqual(medians[("bottom_up", "rand15")][256]["ns"], sum(expected) / 2)
+        # Three repetitions, one of them slow, so that the median is the middle
+        # one and far from the mean.
+        self.assertEqual(len(runs), 3)
+        low, middle, high = sorted(b["cpu_time"] / 256 for b in runs)
+        self.assertGreater(high - middle, 10 * (middle - low))
+        self.assertAlmostEqual(medians[("bottom_up", "rand15")][256]["ns"], middle)
         self.assertEqual(medians[("bottom_up", "rand15")][256]["comparisons"], runs[0]["comparisons_per_element"])
         self.assertNotIn("comparisons", medians[("std_make_heap", "rand15")][256])
 

@@ -62,6 +62,19 @@ class GoodLog(unittest.TestCase):
         self.assertEqual(summarize_run.describe(run.times["bottom-Up"]), (3, 1, 2, 3, 6, 2.6457513110645907))
         self.assertEqual(summarize_run.describe(run.times["top-down"])[:5], (3, 2, 3, 3, 4))
 
+    def test_reads_every_time_the_program_can_print(self):
+        # The program prints a float as a stream does by default: six
+        # significant digits, an exponent for the smallest, and 0 for a build
+        # that the counter saw take no time at all.
+        cases = [("0", 0.0), ("1e-05", 1e-05), ("0.000152631", 0.000152631), ("1234.57", 1234.57)]
+        header = "testing two building method of heapsort, #example =66666\n"
+        for text, value in cases:
+            with self.subTest(text=text):
+                log = header + "bottom-Up building: %sms\ntop-down building: %sms\n" % (text, text)
+                run = summarize_run.parse(io.StringIO(log), expected_trials=1)
+                self.assertEqual(run.problems, [])
+                self.assertEqual(run.times, {"bottom-Up": [value], "top-down": [value]})
+
     def test_reads_windows_line_ends(self):
         text = (DATA / "good.log").read_text().replace("\n", "\r\n")
         with tempfile.TemporaryDirectory() as folder:
