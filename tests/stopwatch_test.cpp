@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "tests/fake_platform.h"
@@ -99,8 +100,16 @@ class StopwatchName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(StopwatchName, KeepsAtMost39Characters) {
   const std::string given(GetParam().length, 'n');
-  CountingStopwatch watch(given.c_str());
-  EXPECT_EQ(std::string(watch.getName()), given.substr(0, GetParam().stored));
+  // Built over storage full of non-zero bytes, so that a name copied without
+  // its terminator runs on into them instead of stopping at a zero by luck.
+  // The bytes are written through a volatile pointer: to the compiler the
+  // storage is dead until the object is built, and plain stores could go.
+  alignas(CountingStopwatch) unsigned char storage[sizeof(CountingStopwatch)];
+  volatile unsigned char* bytes = storage;
+  for (std::size_t i = 0; i < sizeof storage; ++i) bytes[i] = 0xA5;
+  CountingStopwatch* watch = new (storage) CountingStopwatch(given.c_str());
+  EXPECT_EQ(std::string(watch->getName()), given.substr(0, GetParam().stored));
+  watch->~CountingStopwatch();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StopwatchName,
@@ -165,14 +174,18 @@ TEST_P(StopwatchWin32Seconds, ConvertsTicksAtTheQueriedFrequency) {
   EXPECT_EQ(watch.elapsed(), GetParam().seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, StopwatchWin32Seconds,
-                         testing::Values(TicksCase{0, 0.0f},
-                                         TicksCase{fake_platform::kFrequency, 1.0f},
-                                         TicksCase{fake_platform::kFrequency / 4, 0.25f},
-                                         TicksCase{5 * fake_platform::kFrequency / 2, 2.5f},
-                                         TicksCase{-fake_platform::kFrequency, -1.0f},
-                                         // Rounded to the float nearest to 1e-9, not truncated.
-                                         TicksCase{1, 1e-9f}));
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, StopwatchWin32Seconds,
+    testing::Values(TicksCase{0, 0.0f}, TicksCase{fake_platform::kFrequency, 1.0f},
+                    TicksCase{fake_platform::kFrequency / 4, 0.25f},
+                    TicksCase{5 * fake_platform::kFrequency / 2, 2.5f},
+                    TicksCase{-fake_platform::kFrequency, -1.0f},
+                    // Rounded to the float nearest to 1e-9, not truncated.
+                    TicksCase{1, 1e-9f},
+                    // More ticks than a float holds exactly: converted
+                    // in float first, they would give 1234.56799.
+                    TicksCase{1234567890123,
+                              static_cast<float>(1234567890123.0 / fake_platform::kFrequency)}));
 
 TEST_F(StopwatchWin32Test, ResetMeasuresFromTheMomentOfTheReset) {
   StopwatchWin32 watch;
