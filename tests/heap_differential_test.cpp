@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +186,44 @@ TEST_P(LiteralRules, PopLeavesEveryBitWhereTheRulesDo) {
     expectLiteralDrain(reference::bottomUp(input), n, "bottom-up heap");
     expectLiteralDrain(reference::topDown(input), n, "top-down heap");
   }
+}
+
+// std::is_heap asks whether a parent is less than a child, the very
+// comparison of isHeap's "child greater than its parent"; a NaN is neither, so
+// the two must agree on every array, whatever its NaNs. Checked on each input
+// as it comes, after either build, and after two slots of a heap swap places.
+TEST_P(LiteralRules, CheckAgreesWithTheStandardLibrary) {
+  std::mt19937 rng(2212);
+  for (std::size_t n : sizes()) {
+    const Values input = GetParam().make(n);
+    Values swapped = productionBuild(input, &Heap::buildBottomUp);
+    if (n >= 2) {
+      std::uniform_int_distribution<std::size_t> slot(0, n - 1);
+      std::swap(swapped[slot(rng)], swapped[slot(rng)]);
+    }
+    const Values arrays[] = {input, productionBuild(input, &Heap::buildBottomUp),
+                             productionBuild(input, &Heap::buildTopDown), swapped};
+    const char* const what[] = {"as given", "bottom-up", "top-down", "swapped"};
+    for (std::size_t i = 0; i < std::size(arrays); ++i) {
+      ASSERT_EQ(productionIsHeap(arrays[i]), std::is_heap(arrays[i].begin(), arrays[i].end()))
+          << what[i] << ", n = " << n;
+    }
+  }
+}
+
+TEST(HeapCheckWithNaNs, AgreesWithTheStandardLibraryWhereverTheNaNsSit) {
+  const double nan = std::nan("");
+  const Values cases[] = {
+      {nan, 1, 2},        // children of a NaN are not greater than it
+      {1, nan, 2},        // but a NaN leaves its sibling's order to count
+      {2, 1, nan, 3},     // and the order beneath that sibling
+      {3, nan, 2, 4},     // nor is a child greater than a NaN parent
+      {nan, 3, 2, 4},     // while its grandchild is still checked
+      {nan, nan},         // no order at all
+      {-nan, 0.0, -0.0},  // nor between a negative NaN and zeros of either sign
+  };
+  for (const Values& a : cases)
+    EXPECT_EQ(productionIsHeap(a), std::is_heap(a.begin(), a.end())) << testing::PrintToString(a);
 }
 
 std::vector<Input> allInputs() {
