@@ -8,12 +8,12 @@
 #include "platform/win32.h"
 #include "timing/stopwatch.h"
 
-namespace {
-
 // Static, so that the run allocates nothing; the two hold equal values at
 // equal indices whenever a build starts.
 double bottomUpData[exampleCount];
 double topDownData[exampleCount];
+
+namespace {
 
 // Writes the same pseudo-random values, in the same order, to both arrays.
 void fillBoth() {

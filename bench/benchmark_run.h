@@ -14,6 +14,10 @@ constexpr std::int32_t trialCount = 115;
 constexpr unsigned long alarmFrequency = 1000;
 constexpr unsigned long alarmDuration = 3000;
 
+// The arrays every trial fills and builds, bottom-up and top-down.
+extern double bottomUpData[exampleCount];
+extern double topDownData[exampleCount];
+
 struct Heap;
 
 // Pops both heaps exampleCount times in step, bottom-up first, and sounds the

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <random>
@@ -77,7 +79,10 @@ constexpr std::int64_t kTicksPerBuild = 1526310;
 
 class BenchmarkRun : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { prepareRun(); }
+
+  // Readies the scripted counter for a run.
+  void prepareRun() {
     startQueries = globalStopwatch.isRunning() ? 0 : 1;
     fake_platform::resetCounter(0, kTicksPerBuild);
   }
@@ -110,6 +115,103 @@ TEST_F(BenchmarkRun, HandsTheStreamEachLineWholeInOnePiece) {
         << "piece " << i;
   }
   EXPECT_TRUE(std::cerr.flags() & std::ios_base::unitbuf) << "each line must go out at once";
+}
+
+// The counter query that a trial's build makes at its start or end, counted
+// as fake_platform::counterQueries counts it; startQueries is the fixture's.
+int queryOf(int startQueries, int trial, int build, bool atEnd) {
+  return startQueries + 4 * trial + 2 * build + (atEnd ? 2 : 1);
+}
+
+// afterCounterQuery takes a plain function, so the hooks below find what
+// they need in globals.
+int spoiledQuery = -1;
+double* spoiledArray = nullptr;
+
+// Makes the array of the build that has just ended, and only that one, fail
+// the check: its last leaf becomes greater than the root.
+void spoilAfterABuild(int query) {
+  if (query == spoiledQuery) spoiledArray[exampleCount - 1] = spoiledArray[0] + 1.0;
+}
+
+TEST_F(BenchmarkRun, ReportsAFailedBuildRightAfterItsTimingLineAndNowhereElse) {
+  struct Case {
+    int trial;
+    int build;  // 0 bottom-up, 1 top-down
+  };
+  const char* const builds[] = {"bottom-up", "top-down"};
+  const char* const timingLines[] = {"bottom-Up building: 1.52631ms\n",
+                                     "top-down building: 1.52631ms\n"};
+  for (const Case c : {Case{0, 0}, Case{trialCount - 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << builds[c.build] << " build of trial " << c.trial);
+    prepareRun();
+    spoiledQuery = queryOf(startQueries, c.trial, c.build, true);
+    spoiledArray = c.build == 0 ? bottomUpData : topDownData;
+    fake_platform::afterCounterQuery = spoilAfterABuild;
+    std::string expected = "testing two building method of heapsort, #example =66666\n";
+    for (int trial = 0; trial < trialCount; ++trial) {
+      for (int build = 0; build < 2; ++build) {
+        expected += timingLines[build];
+        if (trial == c.trial && build == c.build) expected += "build failed!\n";
+      }
+    }
+    CerrCapture out;
+    testBuildMethods();
+    EXPECT_EQ(out.text(), expected);
+  }
+}
+
+// A digest of every bit of an array, so that each trial's data can be kept.
+std::uint64_t digest(const double* values, std::size_t n) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    hash = (hash ^ bits) * 1099511628211u;
+  }
+  return hash;
+}
+
+struct TrialData {
+  int timeQueries;  // time() calls made before the trial's first build
+  std::uint64_t bottomUp, topDown;
+};
+std::vector<TrialData> trialData;
+int firstBuildStarts = 0;
+
+// Keeps both arrays as they stand when a trial's first build starts.
+void recordTrialData(int query) {
+  if ((query - firstBuildStarts) % 4 != 0) return;
+  trialData.push_back({fake_platform::timeQueries, digest(bottomUpData, exampleCount),
+                       digest(topDownData, exampleCount)});
+}
+
+TEST_F(BenchmarkRun, SeedsEveryTrialFromTheCalendarClock) {
+  // One second later at every call, as if each trial took a second.
+  constexpr std::int64_t kFirstTime = 1766400000;
+  fake_platform::resetTime(kFirstTime, 1);
+  firstBuildStarts = queryOf(startQueries, 0, 0, false);
+  trialData.clear();
+  trialData.reserve(trialCount);
+  fake_platform::afterCounterQuery = recordTrialData;
+  {
+    CerrCapture quiet;
+    testBuildMethods();
+  }
+  fake_platform::afterCounterQuery = nullptr;
+  ASSERT_EQ(trialData.size(), static_cast<std::size_t>(trialCount));
+  std::vector<double> expected(exampleCount);
+  for (int trial = 0; trial < trialCount; ++trial) {
+    const TrialData& seen = trialData[static_cast<std::size_t>(trial)];
+    ASSERT_GT(seen.timeQueries, 0) << "trial " << trial << " began before any time() call";
+    const std::int64_t t = kFirstTime + (seen.timeQueries - 1);  // the latest time() returned
+    std::srand(static_cast<unsigned>(t));
+    for (double& v : expected) v = std::rand();
+    const std::uint64_t wanted = digest(expected.data(), expected.size());
+    ASSERT_EQ(seen.bottomUp, wanted)
+        << "trial " << trial << ": not rand() after srand(" << t << ")";
+    ASSERT_EQ(seen.topDown, wanted) << "trial " << trial << ": not rand() after srand(" << t << ")";
+  }
 }
 
 TEST_F(BenchmarkRun, TimesEachBuildWithOneCounterQueryAtEitherEnd) {

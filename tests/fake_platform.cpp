@@ -1,5 +1,7 @@
 #include "tests/fake_platform.h"
 
+#include <ctime>
+
 #include "platform/win32.h"
 
 namespace fake_platform {
@@ -11,6 +13,11 @@ int frequencyQueries = 0;
 std::int64_t nextReading = 0;
 std::int64_t step = 0;
 
+void (*afterCounterQuery)(int query) = nullptr;
+int timeQueries = 0;
+std::int64_t nextTime = 0;
+std::int64_t timeStep = 0;
+
 BeepCall beeps[kMaxBeeps] = {};
 int beepCount = 0;
 
@@ -20,6 +27,13 @@ void resetCounter(std::int64_t firstReading, std::int64_t stepPerQuery) {
   counterQueries = 0;
   nextReading = firstReading;
   step = stepPerQuery;
+  afterCounterQuery = nullptr;
+}
+
+void resetTime(std::int64_t firstTime, std::int64_t stepPerQuery) {
+  timeQueries = 0;
+  nextTime = firstTime;
+  timeStep = stepPerQuery;
 }
 
 }  // namespace fake_platform
@@ -27,10 +41,21 @@ void resetCounter(std::int64_t firstReading, std::int64_t stepPerQuery) {
 namespace {
 
 int countQuery(LARGE_INTEGER* count) {
-  ++fake_platform::counterQueries;
-  count->QuadPart = fake_platform::nextReading;
-  fake_platform::nextReading += fake_platform::step;
+  using namespace fake_platform;
+  ++counterQueries;
+  count->QuadPart = nextReading;
+  nextReading += step;
+  if (afterCounterQuery) afterCounterQuery(counterQueries);
   return 1;
+}
+
+std::time_t calendarQuery(std::time_t* result) {
+  using namespace fake_platform;
+  ++timeQueries;
+  const auto now = static_cast<std::time_t>(nextTime);
+  nextTime += timeStep;
+  if (result) *result = now;
+  return now;
 }
 
 int frequencyQuery(LARGE_INTEGER* frequency) {
@@ -71,10 +96,31 @@ decltype(&fakeQueryPerformanceFrequency) frequencySlot asm(
     HEAPBENCH_IMPORT_SLOT(QueryPerformanceFrequency, 4)) = &fakeQueryPerformanceFrequency;
 decltype(&fakeBeep) beepSlot asm(HEAPBENCH_IMPORT_SLOT(Beep, 8)) = &fakeBeep;
 
+// time() is an inline function of MinGW's <time.h> that calls msvcrt's
+// _time32 or _time64, as time_t is 32 or 64 bits wide, through its import
+// slot; these are __cdecl functions, whose names take no "@" suffix.
+#ifdef _USE_32BIT_TIME_T
+#define HEAPBENCH_TIME_FUNCTION "_time32"
+#else
+#define HEAPBENCH_TIME_FUNCTION "_time64"
+#endif
+#ifdef __i386__
+#define HEAPBENCH_TIME_SLOT "__imp__" HEAPBENCH_TIME_FUNCTION
+#else
+#define HEAPBENCH_TIME_SLOT "__imp_" HEAPBENCH_TIME_FUNCTION
+#endif
+
+std::time_t __cdecl fakeTime(std::time_t* result) { return calendarQuery(result); }
+
+decltype(&fakeTime) timeSlot asm(HEAPBENCH_TIME_SLOT) = &fakeTime;
+
 #else
 
 int QueryPerformanceCounter(LARGE_INTEGER* count) { return countQuery(count); }
 int QueryPerformanceFrequency(LARGE_INTEGER* frequency) { return frequencyQuery(frequency); }
 int Beep(unsigned long frequency, unsigned long duration) { return recordBeep(frequency, duration); }
+
+// Takes the place of the C library's time() for every caller in the program.
+extern "C" std::time_t time(std::time_t* result) noexcept { return calendarQuery(result); }
 
 #endif

@@ -1,7 +1,8 @@
 // A scripted stand-in for the platform calls, linked into the unit tests in
 // place of the real ones. Counts every call and hands out readings that
 // advance by a fixed step, so timings are exact and no real time must pass;
-// records tones instead of sounding them.
+// records tones instead of sounding them. The C runtime's calendar clock,
+// time(), is scripted the same way.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,22 @@ extern int beepCount;
 // Forgets the tones asked for so far.
 void resetBeeps();
 
-// Zeroes the counter-query count and sets the readings' start and step.
+// Called, when set, at the end of every counter query with the number of
+// queries so far. The stopwatch queries at either end of each timed build, so
+// this lets a test look at or change the data inside a build's interval.
+extern void (*afterCounterQuery)(int query);
+
+// Zeroes the counter-query count, sets the readings' start and step and
+// clears afterCounterQuery.
 void resetCounter(std::int64_t firstReading = 0, std::int64_t stepPerQuery = 0);
+
+// time() calls made so far, the calendar time the next one returns, and what
+// each one adds to it.
+extern int timeQueries;
+extern std::int64_t nextTime;
+extern std::int64_t timeStep;
+
+// Zeroes the time() count and sets the times' start and step.
+void resetTime(std::int64_t firstTime, std::int64_t stepPerQuery);
 
 }  // namespace fake_platform
