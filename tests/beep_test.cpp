@@ -1,8 +1,11 @@
 // The tone through the real ALSA library, recorded by a test device instead of
 // played: ALSA is pointed at a configuration of the test's own whose default
-// device writes what it is given to a WAV file and discards it unpaced.
+// device writes what it is given to a WAV file and discards it unpaced. Also
+// the bell where no tone can play, in every build.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -94,30 +97,50 @@ class StderrCapture {
   int saved_;
 };
 
-class BeepThroughAlsa : public testing::Test {
- protected:
-  void SetUp() override {
-#ifndef HEAPBENCH_HAVE_ALSA
-    GTEST_SKIP() << "built without ALSA: the tone cannot be recorded";
-#endif
-  }
-
-  // Makes ALSA read the system configuration and then defaultDevice, which
-  // takes the place of the default device, on its next use.
-  void useDefaultDevice(const std::string& defaultDevice) {
+// Whether the build plays tones through ALSA.
 #ifdef HEAPBENCH_HAVE_ALSA
-    const std::string path = dir_.file("asound.conf");
-    writeAlsaConfig(path, defaultDevice);
-    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-    // A HOME of its own too, so that no user configuration of ALSA applies.
+constexpr bool kHaveAlsa = true;
+#else
+constexpr bool kHaveAlsa = false;
+#endif
+
+// How much longer than its duration Beep may take: the half second it allows a
+// slow device, and room for a busy machine.
+constexpr long long kLateMilliseconds = 500 + 400;
+
+// A default device that cannot be opened.
+const char kNoDevice[] = "{ type hw card no_such_card }";
+
+// Beep with ALSA reading a configuration of the test's own.
+class BeepTest : public testing::Test {
+ protected:
+  // Makes ALSA read configPath, and no user configuration, on its next use.
+  void useAlsaConfig(const std::string& configPath) {
+    setenv("ALSA_CONFIG_PATH", configPath.c_str(), 1);
     setenv("HOME", dir_.path().c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
+#ifdef HEAPBENCH_HAVE_ALSA
     snd_config_update_free_global();
 #endif
   }
 
+  // Makes ALSA read the system configuration and then defaultDevice, which
+  // takes the place of the default device.
+  void useDefaultDevice(const std::string& defaultDevice) {
+    const std::string path = dir_.file("asound.conf");
+    writeAlsaConfig(path, defaultDevice);
+    useAlsaConfig(path);
+  }
+
   const TempDir dir_;
   const std::string wavPath_ = dir_.file("tone.wav");
+};
+
+class BeepThroughAlsa : public BeepTest {
+ protected:
+  void SetUp() override {
+    if (!kHaveAlsa) GTEST_SKIP() << "built without ALSA: the tone cannot be recorded";
+  }
 };
 
 // Zero crossings per second, halved: the frequency of a clean tone.
@@ -168,14 +191,47 @@ TEST_F(BeepThroughAlsa, PlaysTheToneForItsFullDuration) {
   EXPECT_LT(std::abs(wav.samples.back()), 32767 / 100);
 }
 
-TEST_F(BeepThroughAlsa, WithoutADeviceStillWaitsItsDurationAndSaysNothing) {
-  useDefaultDevice("{ type hw card no_such_card }");
+TEST_F(BeepTest, WhereNoToneCanPlayWaitsItsDurationReturnsZeroAndPrintsNothing) {
+  useDefaultDevice(kNoDevice);
+  struct Case {
+    unsigned long frequency;
+    unsigned long duration;
+  };
+  const Case cases[] = {
+      {1000, 400},
+      {1000, 1},
+      {0, 300},      // no tone at all
+      {30000, 300},  // above what the sample rate can form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frequency << " Hz for " << c.duration << " ms");
+    const BeepCall call = timedBeep(c.frequency, c.duration);
+    EXPECT_EQ(call.played, 0);
+    EXPECT_EQ(call.err, "");
+    EXPECT_GE(call.milliseconds, static_cast<long long>(c.duration));
+    EXPECT_LT(call.milliseconds, static_cast<long long>(c.duration) + kLateMilliseconds);
+  }
+}
 
-  const BeepCall call = timedBeep(1000, 400);
-  EXPECT_EQ(call.played, 0);
-  EXPECT_EQ(call.err, "");
-  EXPECT_GE(call.milliseconds, 400);
-  EXPECT_LT(call.milliseconds, 1400);
+TEST_F(BeepTest, WhereNoToneCanPlayRingsTheTerminalBellAndWritesNothingElse) {
+  useDefaultDevice(kNoDevice);
+  // A child on a terminal of the test's own, so that the test sees all that
+  // reaches the terminal.
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(Beep(1000, 200));
+
+  std::string shown;
+  char buffer[256];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(got));
+  close(terminal);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "what Beep returned";
+  EXPECT_EQ(shown, "\a");
 }
 
 }  // namespace
