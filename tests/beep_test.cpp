@@ -1,10 +1,11 @@
 // The tone through the real ALSA library, recorded by a test device instead of
 // played: ALSA is pointed at a configuration of the test's own whose default
 // device writes what it is given to a WAV file and discards it unpaced. Also
-// the bell where no tone can play, in every build.
+// devices that stall, and the bell where no tone can play, in every build.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +22,6 @@
 #include "platform/win32.h"
 #include "tests/alsa_config.h"
 #include "tests/temp_dir.h"
-
-#ifdef HEAPBENCH_HAVE_ALSA
-#include <alsa/asoundlib.h>
-#endif
 
 namespace {
 
@@ -114,14 +111,12 @@ const char kNoDevice[] = "{ type hw card no_such_card }";
 // Beep with ALSA reading a configuration of the test's own.
 class BeepTest : public testing::Test {
  protected:
-  // Makes ALSA read configPath, and no user configuration, on its next use.
+  // Makes ALSA read configPath, and no user configuration, from the next tone
+  // on (each tone reads the configuration afresh).
   void useAlsaConfig(const std::string& configPath) {
     setenv("ALSA_CONFIG_PATH", configPath.c_str(), 1);
     setenv("HOME", dir_.path().c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-#ifdef HEAPBENCH_HAVE_ALSA
-    snd_config_update_free_global();
-#endif
   }
 
   // Makes ALSA read the system configuration and then defaultDevice, which
@@ -189,6 +184,43 @@ TEST_F(BeepThroughAlsa, PlaysTheToneForItsFullDuration) {
   // A tone that jumped straight to its level would click at either end.
   EXPECT_LT(std::abs(wav.samples.front()), 32767 / 100);
   EXPECT_LT(std::abs(wav.samples.back()), 32767 / 100);
+}
+
+TEST_F(BeepThroughAlsa, StalledDevicesHoldTheCallOnlyForItsGrace) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string defaultDevice;  // empty: ALSA_CONFIG_PATH=/dev/zero instead
+  };
+  const Case cases[] = {
+      {"a FIFO that no one reads", "{ type file slave.pcm null file \"" + fifo + "\" }"},
+      {"a command that takes 5 s and reads nothing",
+       "{ type file slave.pcm null file \"|sleep 5\" }"},
+      {"a configuration without end", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.defaultDevice.empty()) {
+      useAlsaConfig("/dev/zero");
+    } else {
+      useDefaultDevice(c.defaultDevice);
+    }
+    // The second call comes while the first one's player may still be there.
+    for (int call = 0; call < 2; ++call) {
+      const BeepCall stalled = timedBeep(1000, 300);
+      EXPECT_EQ(stalled.played, 0);
+      EXPECT_EQ(stalled.err, "");
+      EXPECT_GE(stalled.milliseconds, 300);
+      EXPECT_LT(stalled.milliseconds, 300 + kLateMilliseconds);
+    }
+    // A device that works plays again at once.
+    useDefaultDevice(wavRecorderDevice(wavPath_));
+    const BeepCall next = timedBeep(1000, 200);
+    EXPECT_NE(next.played, 0);
+    const Recording wav = readWav(wavPath_);
+    EXPECT_EQ(wav.samples.size(), wav.rate / 5) << "200 ms of samples";
+  }
 }
 
 TEST_F(BeepTest, WhereNoToneCanPlayWaitsItsDurationReturnsZeroAndPrintsNothing) {
