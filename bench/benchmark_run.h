@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Elements per heap in every trial.
-constexpr std::int32_t exampleCount = 66666;
+#include "heap/example_count.h"
+
 // Trials per run; each reseeds and refills both arrays.
 constexpr std::int32_t trialCount = 115;
 

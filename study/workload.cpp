@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <random>
 
+#include "heap/example_count.h"
+
 namespace study {
 
 namespace {
 
 // Any fixed seed does; mt19937's output is the same on every platform.
 constexpr std::uint32_t kSeed = 5489;
-
-// The benchmark run's heap size, measured beside the powers of two.
-constexpr std::int32_t kBenchmarkSize = 66666;
 
 }  // namespace
 
@@ -68,7 +67,7 @@ std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint
 std::vector<std::int32_t> studySizes() {
   std::vector<std::int32_t> sizes;
   for (int exponent = 4; exponent <= 24; ++exponent) sizes.push_back(std::int32_t{1} << exponent);
-  sizes.push_back(kBenchmarkSize);
+  sizes.push_back(exampleCount);  // the benchmark run's
   std::sort(sizes.begin(), sizes.end());
   return sizes;
 }

@@ -30,8 +30,8 @@ const char* nameOf(Distribution distribution);
 // are the same for all).
 std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint32_t sample = 0);
 
-// The sizes measured: every power of two from 2^4 to 2^24, and the 66666 of
-// the benchmark run, in increasing order.
+// The sizes measured: every power of two from 2^4 to 2^24, and exampleCount,
+// the benchmark run's, in increasing order.
 std::vector<std::int32_t> studySizes();
 
 }  // namespace study
