@@ -1,38 +1,40 @@
 #include "study/counts.h"
 
-#include "heap/sift.h"
+#include <map>
+#include <tuple>
 
 namespace study {
 
 namespace {
 
-struct CountingTally {
+class CountingObserver : public Observer {
+ public:
   Counts counts;
-  void compared() { ++counts.comparisons; }
-  void exchanged() { ++counts.exchanges; }
+  void compared() override { ++counts.comparisons; }
+  void exchanged() override { ++counts.exchanges; }
 };
 
 }  // namespace
 
-Counts countOperations(Method method, std::vector<double> values) {
-  double* data = values.data();
-  std::int32_t size = static_cast<std::int32_t>(values.size());
-  CountingTally tally;
-  switch (method) {
-    case Method::kBottomUp:
-      sift::buildBottomUp(data, size, tally);
-      break;
-    case Method::kTopDown:
-      sift::buildTopDown(data, size, tally);
-      break;
-    case Method::kDrain: {
-      sift::NoTally uncounted;
-      sift::buildBottomUp(data, size, uncounted);
-      while (size > 0) sift::pop(data, size, tally);
-      break;
-    }
-  }
-  return tally.counts;
+Counts countOperations(const Method& method, std::vector<double> values) {
+  prepare(method, values);
+  CountingObserver observer;
+  method.observe(values.data(), static_cast<std::int32_t>(values.size()), observer);
+  return observer.counts;
+}
+
+PerElement countsPerElement(const Method& method, Distribution distribution, std::int32_t n) {
+  // Google Benchmark calls a benchmark's function several times; counting a
+  // large heap takes longer than timing it.
+  static std::map<std::tuple<const Method*, Distribution, std::int32_t>, PerElement> known;
+  const auto key = std::make_tuple(&method, distribution, n);
+  const auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  const Counts counts =
+      countOperations(method, makeData(distribution, static_cast<std::size_t>(n)));
+  const double size = static_cast<double>(n);
+  return known[key] = {static_cast<double>(counts.comparisons) / size,
+                       static_cast<double>(counts.exchanges) / size};
 }
 
 }  // namespace study

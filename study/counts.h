@@ -1,22 +1,33 @@
-// How many comparisons and exchanges each of heapbench's own methods makes,
-// counted by running the very routines that are timed, with a counting tally.
+// How many comparisons and exchanges each of the study's counted methods
+// makes, counted by running the very routines that are timed, told of every
+// step.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace study {
+#include "study/methods.h"
+#include "study/workload.h"
 
-enum class Method { kBottomUp, kTopDown, kDrain };
+namespace study {
 
 struct Counts {
   std::uint64_t comparisons = 0;  // of two elements, as the rules make them
   std::uint64_t exchanges = 0;    // of two slots, as the rules make them
 };
 
-// The counts of method over values: for the builds, of building a heap from
-// them; for the drain, of popping every element of the heap that the
-// bottom-up build makes of them (that build is not counted).
-Counts countOperations(Method method, std::vector<double> values);
+// The counts of method run on what it starts from given values (see
+// prepare): for a drain, popping every element of the heap built of them
+// (that build is not counted).
+Counts countOperations(const Method& method, std::vector<double> values);
+
+struct PerElement {
+  double comparisons = 0.0;
+  double exchanges = 0.0;
+};
+
+// The counts of method on n values of distribution, each divided by n; each
+// is counted once, however often it is asked for.
+PerElement countsPerElement(const Method& method, Distribution distribution, std::int32_t n);
 
 }  // namespace study

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "heap/example_count.h"
 #include "study/counts.h"
 #include "study/workload.h"
 #include "tests/reference_heap.h"
@@ -17,10 +18,16 @@ void PrintTo(Distribution distribution, std::ostream* os) { *os << nameOf(distri
 namespace {
 
 using study::Distribution;
-using study::Method;
+
+const study::Method& methodNamed(const std::string& name) {
+  for (const study::Method& method : study::kMethods)
+    if (name == method.name) return method;
+  ADD_FAILURE() << "no method " << name;
+  return study::kMethods[0];
+}
 
 struct CountCase {
-  Method method;
+  const char* method;
   std::vector<double> values;
   study::Counts expected;
 };
@@ -28,44 +35,42 @@ struct CountCase {
 // Counted by hand from the rules.
 TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
   const CountCase cases[] = {
-      {Method::kBottomUp, {}, {0, 0}},
-      {Method::kBottomUp, {7}, {0, 0}},
-      {Method::kBottomUp, {1, 2}, {1, 1}},     // only a left child: one comparison
-      {Method::kBottomUp, {1, 3, 2}, {2, 1}},  // pick the child, then the swap test
-      {Method::kBottomUp, {5, 5, 5}, {2, 0}},  // equal: compared, never moved
-      {Method::kBottomUp, {1, 2, 3, 4, 5, 6, 7}, {8, 4}},
-      {Method::kTopDown, {1, 2, 3}, {2, 2}},  // 2 rises, then 3 rises
-      {Method::kTopDown, {3, 2, 1}, {2, 0}},
-      {Method::kTopDown, {1, 2, 3, 4}, {4, 4}},  // 4 climbs two levels
-      {Method::kDrain, {1}, {0, 0}},
-      {Method::kDrain, {2, 1}, {0, 0}},        // what remains after each pop has no children
-      {Method::kDrain, {1, 2, 3}, {1, 1}},     // heap [3, 2, 1]: pop 3, then 1 sinks below 2
-      {Method::kDrain, {1, 2, 3, 4}, {3, 2}},  // heap [4, 2, 3, 1]: 1 sinks under 3, then 2
+      {"bottom_up", {}, {0, 0}},
+      {"bottom_up", {7}, {0, 0}},
+      {"bottom_up", {1, 2}, {1, 1}},     // only a left child: one comparison
+      {"bottom_up", {1, 3, 2}, {2, 1}},  // pick the child, then the swap test
+      {"bottom_up", {5, 5, 5}, {2, 0}},  // equal: compared, never moved
+      {"bottom_up", {1, 2, 3, 4, 5, 6, 7}, {8, 4}},
+      {"top_down", {1, 2, 3}, {2, 2}},  // 2 rises, then 3 rises
+      {"top_down", {3, 2, 1}, {2, 0}},
+      {"top_down", {1, 2, 3, 4}, {4, 4}},  // 4 climbs two levels
+      {"drain", {1}, {0, 0}},
+      {"drain", {2, 1}, {0, 0}},        // what remains after each pop has no children
+      {"drain", {1, 2, 3}, {1, 1}},     // heap [3, 2, 1]: pop 3, then 1 sinks below 2
+      {"drain", {1, 2, 3, 4}, {3, 2}},  // heap [4, 2, 3, 1]: 1 sinks under 3, then 2
   };
   for (const CountCase& c : cases) {
-    const study::Counts counts = study::countOperations(c.method, c.values);
+    const study::Counts counts = study::countOperations(methodNamed(c.method), c.values);
     EXPECT_EQ(counts.comparisons, c.expected.comparisons)
-        << "method " << static_cast<int>(c.method) << ", n = " << c.values.size();
-    EXPECT_EQ(counts.exchanges, c.expected.exchanges)
-        << "method " << static_cast<int>(c.method) << ", n = " << c.values.size();
+        << c.method << ", n = " << c.values.size();
+    EXPECT_EQ(counts.exchanges, c.expected.exchanges) << c.method << ", n = " << c.values.size();
   }
 }
 
-reference::Counts referenceCounts(Method method, const std::vector<double>& values) {
+// The literal rules' counts for each counted method; a counted method with
+// no entry here fails.
+reference::Counts referenceCounts(const std::string& method, const std::vector<double>& values) {
   reference::Counts counts;
-  switch (method) {
-    case Method::kBottomUp:
-      reference::bottomUp(values, counts);
-      break;
-    case Method::kTopDown:
-      reference::topDown(values, counts);
-      break;
-    case Method::kDrain: {
-      reference::Values heap = reference::bottomUp(values);
-      std::size_t size = heap.size();
-      while (size > 0) reference::pop(heap, size, counts);
-      break;
-    }
+  if (method == "bottom_up") {
+    reference::bottomUp(values, counts);
+  } else if (method == "top_down") {
+    reference::topDown(values, counts);
+  } else if (method == "drain") {
+    reference::Values heap = reference::bottomUp(values);
+    std::size_t size = heap.size();
+    while (size > 0) reference::pop(heap, size, counts);
+  } else {
+    ADD_FAILURE() << "no literal count for " << method;
   }
   return counts;
 }
@@ -79,13 +84,12 @@ TEST_P(StudyCountsOn, MatchTheLiteralRulesAtEverySmallSize) {
   sizes.push_back(4097);
   for (std::size_t n : sizes) {
     const std::vector<double> values = study::makeData(GetParam(), n);
-    for (Method method : {Method::kBottomUp, Method::kTopDown, Method::kDrain}) {
+    for (const study::Method& method : study::kMethods) {
+      if (!method.counted) continue;
       const study::Counts counts = study::countOperations(method, values);
-      const reference::Counts expected = referenceCounts(method, values);
-      ASSERT_EQ(counts.comparisons, expected.comparisons)
-          << "method " << static_cast<int>(method) << ", n = " << n;
-      ASSERT_EQ(counts.exchanges, expected.exchanges)
-          << "method " << static_cast<int>(method) << ", n = " << n;
+      const reference::Counts expected = referenceCounts(method.name, values);
+      ASSERT_EQ(counts.comparisons, expected.comparisons) << method.name << ", n = " << n;
+      ASSERT_EQ(counts.exchanges, expected.exchanges) << method.name << ", n = " << n;
     }
   }
 }
@@ -149,7 +153,7 @@ TEST(StudyData, SamplesDifferWhereTheDistributionIsRandom) {
 TEST(StudySizes, ArePowersOfTwoFrom16To2To24AndTheBenchmarkSize) {
   std::vector<std::int32_t> expected;
   for (int e = 4; e <= 24; ++e) expected.push_back(std::int32_t{1} << e);
-  expected.insert(std::upper_bound(expected.begin(), expected.end(), 66666), 66666);
+  expected.insert(std::upper_bound(expected.begin(), expected.end(), exampleCount), exampleCount);
   EXPECT_EQ(study::studySizes(), expected);
 }
 
