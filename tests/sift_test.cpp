@@ -1,12 +1,31 @@
-// The sift routines' stated assumptions, which builds without NDEBUG check.
+// The sift routines' stated assumptions, which builds without NDEBUG check,
+// and the max and min they take steps with, on SSE2 or portable code.
 #include "heap/sift.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
+#include "tests/bits.h"
+
 namespace {
+
+// Both code paths must give std::max's and std::min's bits for every pair,
+// equal, signed zeros and NaNs of either sign included: the steps' tie rule
+// rests on it.
+TEST(SiftMaxAndMin, GiveTheStandardLibrarysBitsOnTiesZerosAndNaNs) {
+  const double values[] = {0.0, -0.0, 1.0, -1.0, std::numeric_limits<double>::infinity(),
+                           std::nan(""), -std::nan("")};
+  for (double a : values)
+    for (double b : values) {
+      EXPECT_EQ(bitsOf({sift::maxOf(a, b)}), bitsOf({std::max(a, b)})) << a << " max " << b;
+      EXPECT_EQ(bitsOf({sift::minOf(a, b)}), bitsOf({std::min(a, b)})) << a << " min " << b;
+    }
+}
 
 struct Violation {
   const char* what;
