@@ -3,6 +3,10 @@
 // On Windows these are the system's own, from <windows.h>. Elsewhere this
 // header declares stand-ins with the same names and meaning, so the code above
 // this layer reads the same on every platform.
+//
+// The tests replace these calls at link time (see tests/fake_platform.cpp), so
+// a call added here must be added to that stand-in too, and platform sources
+// define nothing else with external linkage (see platform/CMakeLists.txt).
 #pragma once
 
 #ifdef _WIN32
