@@ -17,6 +17,7 @@ import math
 import statistics
 import sys
 
+from inputs import BAD_INPUT, open_text, report_failure
 from plotting import pyplot, save
 from summarize_run import METHODS, TRIALS, parse
 
@@ -127,18 +128,17 @@ def main(argv=None):
     runs = []
     for name in names:
         try:
-            with open(name, encoding="utf-8", errors="replace", newline="") as log:
+            with open_text(name, errors="replace", newline="") as log:
                 runs.append(parse(log, args.trials))
         except OSError as error:
-            sys.stderr.write("%s: cannot read: %s\n" % (name, error.strerror))
-            return 2
+            return report_failure(name, error)
     report(runs, names, test, sys.stdout)
     if args.plot:
         plot(runs, names, args.plot)
     for name, run in zip(names, runs):
         for number, message in run.problems:
             sys.stderr.write("%s:%d: %s\n" % (name, number, message))
-    return 1 if any(run.problems for run in runs) else 0
+    return BAD_INPUT if any(run.problems for run in runs) else 0
 
 
 if __name__ == "__main__":

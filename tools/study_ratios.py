@@ -16,7 +16,7 @@ import argparse
 import os
 import sys
 
-from plot_study import StudyError, load_file
+from inputs import STUDY_ERRORS, load_study_file, report_failure
 
 PAIRS = (("bottom_up", "std_make_heap"), ("top_down", "std_push_heap"), ("drain", "std_pop_heap"))
 
@@ -111,13 +111,9 @@ def main(argv=None):
     builds = []
     for path in args.json:
         try:
-            builds.append(load_file(path))
-        except OSError as error:
-            sys.stderr.write("%s: cannot read: %s\n" % (path, error.strerror))
-            return 2
-        except (StudyError, UnicodeDecodeError) as error:
-            sys.stderr.write("%s: %s\n" % (path, error))
-            return 1
+            builds.append(load_study_file(path))
+        except STUDY_ERRORS as error:
+            return report_failure(path, error)
     sizes = GRID_SIZES if args.grid else None
     if len(builds) == 1:
         print_one(builds[0], sizes)

@@ -17,6 +17,7 @@ import re
 import statistics
 import sys
 
+from inputs import BAD_INPUT, display_name, open_text, report_failure
 from plotting import pyplot, save
 
 HEADER = re.compile(r"testing two building method of heapsort, #example =(\d+)")
@@ -136,22 +137,17 @@ def main(argv=None):
                         help="trials in a complete run (default %(default)s)")
     args = parser.parse_args(argv)
 
-    name = "<stdin>" if args.log == "-" else args.log
     try:
-        if args.log == "-":
-            run = parse(sys.stdin, args.trials)
-        else:
-            with open(args.log, encoding="utf-8", errors="replace", newline="") as log:
-                run = parse(log, args.trials)
+        with open_text(args.log, errors="replace", newline="") as log:
+            run = parse(log, args.trials)
     except OSError as error:
-        sys.stderr.write("%s: cannot read: %s\n" % (name, error.strerror))
-        return 2
+        return report_failure(args.log, error)
     report(run, sys.stdout)
     if args.plot:
         plot(run, args.plot)
     for number, message in run.problems:
-        sys.stderr.write("%s:%d: %s\n" % (name, number, message))
-    return 1 if run.problems else 0
+        sys.stderr.write("%s:%d: %s\n" % (display_name(args.log), number, message))
+    return BAD_INPUT if run.problems else 0
 
 
 if __name__ == "__main__":

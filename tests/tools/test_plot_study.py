@@ -64,7 +64,8 @@ class Loading(unittest.TestCase):
             ("[]", "no \"benchmarks\" list"),
             (json.dumps({"benchmarks": []}), "no benchmark runs"),
             (json.dumps({"benchmarks": [entry("BM_Sort/1024")]}), "is not named <method>/<distribution>/<n>"),
-            (json.dumps({"benchmarks": [entry("bubble/rand15/16")]}), "is not named"),
+            (json.dumps({"benchmarks": [entry("drain/rand15/16/2")]}), "is not named"),
+            (json.dumps({"benchmarks": [entry("drain/Rand15/16")]}), "is not named"),
             (json.dumps({"benchmarks": [entry("drain/rand15/0")]}), "impossible figures"),
             (json.dumps({"benchmarks": [entry("drain/rand15/16", unit="fortnights")]}), "no usable"),
             (json.dumps({"benchmarks": ["drain/rand15/16"]}), "benchmark 0 is not an object"),
@@ -88,6 +89,23 @@ class Plotting(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "live.png")
             self.assertEqual(run_tool(LIVE, path), (0, ""))
+            png_size(path)
+
+    def test_methods_it_does_not_know_are_drawn_each_in_a_style_of_their_own(self):
+        document = json.loads((DATA / "study.json").read_text())
+        document["benchmarks"] += [entry("bubble/rand15/16", comparisons_per_element=7.5),
+                                   entry("shell/rand15/16"), entry("shell/rand15/32")]
+        medians = plot_study.load(json.dumps(document))
+        self.assertEqual(medians[("bubble", "rand15")][16]["comparisons"], 7.5)
+        style = plot_study.styles(["bottom_up", "shell", "bubble"])
+        self.assertEqual(style["bottom_up"], plot_study.STYLE["bottom_up"])
+        self.assertNotIn(style["shell"], plot_study.STYLE.values())
+        self.assertNotIn(style["bubble"], list(plot_study.STYLE.values()) + [style["shell"]])
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "study.json")
+            path = os.path.join(folder, "study.png")
+            pathlib.Path(source).write_text(json.dumps(document))
+            self.assertEqual(run_tool(source, path), (0, ""))
             png_size(path)
 
     def test_a_truncated_file_fails_with_its_place_and_writes_nothing(self):
