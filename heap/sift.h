@@ -55,6 +55,116 @@ void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinkin
   data[hole] = sinking;
 }
 
+// downPreferRight with a branch where the child is chosen, for paths that
+// run straight (those of an ascending input): there the processor foresees
+// the branch and loads the levels below before the comparisons are done,
+// where the branch-free form waits for each load in turn. Same results.
+template <class Tally>
+void downPreferRightBranching(double* data, std::int32_t n, std::int32_t u, double sinking,
+                              Tally& tally) {
+  assert(0 <= u && u < n);
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::size_t hole = static_cast<std::size_t>(u);
+  for (std::size_t left = 2 * hole + 1; left < size; left = 2 * hole + 1) {
+    std::size_t larger = left;
+    double child = data[left];
+    if (left + 1 < size) {
+      tally.compared();
+      const double rightChild = data[left + 1];
+      if (!(rightChild < child)) {
+        larger = left + 1;
+        child = rightChild;
+      }
+    }
+    tally.compared();
+    if (!(child > sinking)) break;
+    tally.exchanged();
+    data[hole] = child;
+    hole = larger;
+  }
+  data[hole] = sinking;
+}
+
+// The turns of the path of greater children below a node (of two equal, the
+// right), which a sift from the node follows as far as it goes: bit l is 1
+// where level l goes right. Only the first 64 levels are kept.
+struct Path {
+  std::uint64_t rights = 0;
+  int levels = 0;
+};
+
+inline Path pathPreferRight(const double* data, std::int32_t n, std::int32_t k) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::size_t node = static_cast<std::size_t>(k);
+  Path path;
+  for (std::size_t left = 2 * node + 1; left + 1 < size && path.levels < 64; left = 2 * node + 1) {
+    const std::size_t right = !(data[left + 1] < data[left]);
+    path.rights |= std::uint64_t{right} << path.levels;
+    ++path.levels;
+    node = left + right;
+  }
+  return path;
+}
+
+// Whether two paths of at least two levels turn alike at all but one in
+// kLevelsPerMismatch of the levels they share: then the branches of one
+// foretell those of the other. Neighbouring nodes of an ascending input have
+// such paths (4509 probes in 4520 at 2^20), random ones seldom (391).
+constexpr int kLevelsPerMismatch = 8;
+
+inline bool alike(Path a, Path b) {
+  const int levels = std::min(a.levels, b.levels);
+  const std::uint64_t shared = levels >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << levels) - 1;
+  int mismatches = 0;
+  for (std::uint64_t differ = (a.rights ^ b.rights) & shared; differ != 0; differ &= differ - 1) ++mismatches;
+  return levels >= 2 && kLevelsPerMismatch * mismatches <= levels;
+}
+
+// Whether none of the four nodes p..p+3, each with both children, is less
+// than the child that the bottom-up sift would take (the right one unless it
+// is smaller), so that sifting them would move nothing. One vector check for
+// the four, where a sift each would cost two comparisons and a branch.
+inline bool fourStayPreferRight(const double* data, std::int32_t p) {
+  const double* children = data + 2 * std::int64_t{p} + 1;
+  const Pair a = loadPair(children), b = loadPair(children + 2);
+  const Pair c = loadPair(children + 4), d = loadPair(children + 6);
+  // maxOf(right, left) is (right < left ? left : right): the rules' choice.
+  const Pair greater01 = maxOf(seconds(a, b), firsts(a, b));
+  const Pair greater23 = maxOf(seconds(c, d), firsts(c, d));
+  return neitherLess(loadPair(data + p), greater01) && neitherLess(loadPair(data + p + 2), greater23);
+}
+
+// After a check of four nodes that finds one that would move, this many are
+// sifted one by one before the next check: on random data a check seldom
+// pays, and checking less often costs less.
+constexpr std::int32_t kSiftsAfterMiss = 28;
+
+// Sifts the nodes from `from` down to `to`, last first, each with
+// sift(k, branching), skipping four at a time where fourStayPreferRight says
+// none would move. Before each run of single sifts, straight(k) says whether
+// their paths run straight, which picks the form of the run. As nothing moves
+// where nodes are skipped, every node is sifted over the array the rules
+// would have in front of it.
+template <class Tally, class Straight, class Sift>
+void siftSkippingStays(double* data, std::int32_t size, std::int32_t from, std::int32_t to,
+                       Tally& tally, Straight straight, Sift sift) {
+  std::int32_t k = from;
+  // The last parent may lack a right child; it goes first, on its own.
+  if (k >= to && 2 * std::int64_t{k} + 2 >= size) sift(k--, false);
+  while (k >= to) {
+    for (; k - 3 >= to && fourStayPreferRight(data, k - 3); k -= 4) {
+      for (int c = 0; c < 8; ++c) tally.compared();  // two per node, no exchange
+    }
+    if (k < to) break;
+    const std::int32_t end = std::max(to, k - kSiftsAfterMiss);
+    if (straight(k)) {
+      for (; k >= end; --k) sift(k, true);
+    } else {
+      for (; k >= end; --k) sift(k, false);
+    }
+  }
+}
+
 // One step of the bottom-up sift at a node k that has a child: swaps data[k]
 // with its greater child if that child is greater; of two equal children the
 // right one is taken. Where the children are leaves, that is the whole sift.
@@ -230,19 +340,45 @@ void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) 
 template <class Tally>
 void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
   const std::int32_t lastParent = size / 2 - 1;
-  std::int32_t k = lastParent;
   // Half the sifts start at a node whose children are leaves, a quarter at
-  // one whose grandchildren are. Grandchildren are counted in 64 bits, which
-  // hold four times any index.
-  for (; k >= 0 && 2 * k + 1 > lastParent; --k) stepToLeavesPreferRight(data, size, k, true, tally);
-  for (; k >= 0 && 4 * std::int64_t{k} + 3 > lastParent; --k) {
-    if (4 * std::int64_t{k} + 6 < size) {
-      twoStepsToLeavesPreferRight(data, size, k, tally);
-    } else {
-      downPreferRight(data, size, k, data[k], tally);
-    }
-  }
-  for (; k >= 0; --k) downPreferRight(data, size, k, data[k], tally);
+  // one whose grandchildren are: these are the last nodes with a child that
+  // is not a leaf, and with such a grandchild, or -1.
+  const std::int32_t lastAboveLeaves = lastParent >= 1 ? (lastParent - 1) / 2 : -1;
+  const std::int32_t lastAboveGrandchildren = lastParent >= 3 ? (lastParent - 3) / 4 : -1;
+  // Short sifts are branch-free whatever the data.
+  const auto never = [](std::int32_t) { return false; };
+  siftSkippingStays(data, size, lastParent, lastAboveLeaves + 1, tally, never, [&](std::int32_t k, bool) {
+    stepToLeavesPreferRight(data, size, k, true, tally);
+  });
+  siftSkippingStays(data, size, lastAboveLeaves, lastAboveGrandchildren + 1, tally, never,
+                    [&](std::int32_t k, bool) {
+                      // Grandchildren are counted in 64 bits, which hold four times any index.
+                      if (4 * std::int64_t{k} + 6 < size) {
+                        twoStepsToLeavesPreferRight(data, size, k, tally);
+                      } else {
+                        downPreferRight(data, size, k, data[k], tally);
+                      }
+                    });
+  // A run of sifts takes the branching form where the path of its first
+  // node turned like that of the run before, twice in a row: once is too
+  // often chance on random data.
+  Path previous;
+  int alikeInARow = 0;
+  siftSkippingStays(
+      data, size, lastAboveGrandchildren, 0, tally,
+      [&](std::int32_t k) {
+        const Path path = pathPreferRight(data, size, k);
+        alikeInARow = alike(path, previous) ? alikeInARow + 1 : 0;
+        previous = path;
+        return alikeInARow >= 2;
+      },
+      [&](std::int32_t k, bool branching) {
+        if (branching) {
+          downPreferRightBranching(data, size, k, data[k], tally);
+        } else {
+          downPreferRight(data, size, k, data[k], tally);
+        }
+      });
 }
 
 // Arranges data[0..size) in max-heap order by sifting each element up in

@@ -1,5 +1,6 @@
 // The few machine operations the sifts use beyond plain C++: a branch-free
-// max and min of two doubles, and a prefetch. Each has a vector version on
+// max and min of two doubles, a prefetch, and a few operations on two
+// doubles side by side. Each has a vector version on
 // SSE2 and a portable one, which is always compiled where SSE2 is missing
 // (ARM, or a build with HEAPBENCH_PORTABLE defined, which the tests use to
 // hold the portable path to the same results).
@@ -64,6 +65,60 @@ inline double minOf(double a, double b) {
   return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
 #else
   return std::min(a, b);
+#endif
+}
+
+// Two doubles side by side, for checking several nodes at once: an SSE2
+// register, or a plain pair. The operations work lane by lane.
+#ifdef HEAPBENCH_SSE2
+using Pair = __m128d;
+#else
+struct Pair {
+  double first, second;
+};
+#endif
+
+// p[0] and p[1]; p need not be aligned.
+inline Pair loadPair(const double* p) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_loadu_pd(p);
+#else
+  return {p[0], p[1]};
+#endif
+}
+
+// The first lanes of a and b, and their second lanes.
+inline Pair firsts(Pair a, Pair b) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_unpacklo_pd(a, b);
+#else
+  return {a.first, b.first};
+#endif
+}
+
+inline Pair seconds(Pair a, Pair b) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_unpackhi_pd(a, b);
+#else
+  return {a.second, b.second};
+#endif
+}
+
+// maxOf in each lane: (a < b ? b : a), ties and NaNs included.
+inline Pair maxOf(Pair a, Pair b) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_max_pd(b, a);
+#else
+  return {maxOf(a.first, b.first), maxOf(a.second, b.second)};
+#endif
+}
+
+// Whether a < b holds in neither lane (a NaN compares false).
+inline bool neitherLess(Pair a, Pair b) {
+#ifdef HEAPBENCH_SSE2
+  return _mm_movemask_pd(_mm_cmplt_pd(a, b)) == 0;
+#else
+  return !(a.first < b.first) && !(a.second < b.second);
 #endif
 }
 

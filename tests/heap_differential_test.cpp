@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
                            return std::string(info.param.name);
                          });
 
-// The study's inputs, and one full of signed zeros and NaNs, on which the
-// comparisons are at their strangest. Every input the routines could meet
+// The study's inputs, one full of signed zeros and NaNs, on which the
+// comparisons are at their strangest, and two that mix patterns. Every input the routines could meet
 // must come out exactly as the rules, applied literally, would leave it.
 struct Input {
   std::string name;
@@ -132,6 +132,32 @@ Values zerosAndNaNs(std::size_t n) {
   std::uniform_int_distribution<int> pick(0, 6);
   Values a(n);
   for (double& v : a) v = kinds[pick(rng)];
+  return a;
+}
+
+// Stretches of ascending, descending, equal and random values in turn, so
+// that the builds switch between the forms they choose by what the data show.
+Values runs(std::size_t n) {
+  std::mt19937 rng(static_cast<std::uint32_t>(n) + 7);
+  std::uniform_int_distribution<int> value(0, 1000);
+  Values a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t stretch = i / 2048 % 4, at = i % 2048;
+    a[i] = stretch == 0 ? static_cast<double>(at)
+           : stretch == 1 ? static_cast<double>(2048 - at)
+           : stretch == 2 ? 5.0
+                          : value(rng);
+  }
+  return a;
+}
+
+// A descending input, already a heap, with NaNs and zeros of both signs
+// here and there: the checks that skip what is in order meet them.
+Values descendingWithNaNs(std::size_t n) {
+  Values a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = i % 37 == 5 ? std::nan("") : i % 41 == 3 ? -0.0 : i % 43 == 2 ? 0.0 : static_cast<double>(n - i);
+  }
   return a;
 }
 
@@ -231,6 +257,8 @@ std::vector<Input> allInputs() {
   for (study::Distribution d : study::kDistributions)
     inputs.push_back({study::nameOf(d), [d](std::size_t n) { return study::makeData(d, n); }});
   inputs.push_back({"zeros_and_nans", zerosAndNaNs});
+  inputs.push_back({"runs", runs});
+  inputs.push_back({"descending_with_nans", descendingWithNaNs});
   return inputs;
 }
 
