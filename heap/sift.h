@@ -213,6 +213,25 @@ void twoStepsToLeavesPreferRight(double* data, std::int32_t n, std::int32_t k, T
   stepToLeavesPreferRight(data, n, larger, sinks, tally);
 }
 
+// Whether none of data[i..i+8), for an odd i >= 7, is greater than its
+// parent, so that inserting them one by one, an equal parent stopping each,
+// would move nothing. One vector check for the eight, whose parents are the
+// four side by side from (i - 1) / 2, below i.
+inline bool eightStayStopAtEqual(const double* data, std::int32_t i) {
+  assert(i >= 7 && i % 2 == 1);
+  const double* parents = data + (i - 1) / 2;
+  const Pair p01 = loadPair(parents), p23 = loadPair(parents + 2);
+  // Each parent twice, against its two children.
+  return neitherLess(firsts(p01, p01), loadPair(data + i)) &&
+         neitherLess(seconds(p01, p01), loadPair(data + i + 2)) &&
+         neitherLess(firsts(p23, p23), loadPair(data + i + 4)) &&
+         neitherLess(seconds(p23, p23), loadPair(data + i + 6));
+}
+
+// After a check of eight insertions that finds one that would rise, this many
+// are made one by one before the next check.
+constexpr std::int32_t kInsertionsAfterMiss = 124;
+
 // Raises data[j], for j >= 1, past every smaller ancestor; an equal parent
 // stops it. Fast because the rising value stays in a register while each
 // smaller parent moves down into the hole with one write, nothing is written
@@ -385,7 +404,22 @@ void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
 // turn, as if inserted one at a time.
 template <class Tally>
 void buildTopDown(double* data, std::int32_t size, Tally& tally) {
-  for (std::int32_t i = 1; i < size; ++i) upStopAtEqual(data, i, tally);
+  // Up to 7, a parent may lie among the next eight.
+  std::int32_t i = 1;
+  for (; i < size && i < 7; ++i) upStopAtEqual(data, i, tally);
+  while (i < size) {
+    // Eight at a time where none would rise: as nothing moves, each is
+    // checked against the array that its own insertion would find.
+    if (size - i >= 8 && eightStayStopAtEqual(data, i)) {
+      for (int c = 0; c < 8; ++c) tally.compared();  // one per insertion, no exchange
+      i += 8;
+      continue;
+    }
+    const std::int32_t end = size - i > kInsertionsAfterMiss ? i + kInsertionsAfterMiss : size;
+    do {
+      upStopAtEqual(data, i, tally);
+    } while (++i < end);
+  }
 }
 
 // Removes the largest of data[0..size), assuming max-heap order, lowers size
