@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "heap/simd.h"
 
@@ -213,24 +214,23 @@ void twoStepsToLeavesPreferRight(double* data, std::int32_t n, std::int32_t k, T
   stepToLeavesPreferRight(data, n, larger, sinks, tally);
 }
 
-// Whether none of data[i..i+8), for an odd i >= 7, is greater than its
-// parent, so that inserting them one by one, an equal parent stopping each,
-// would move nothing. One vector check for the eight, whose parents are the
-// four side by side from (i - 1) / 2, below i.
-inline bool eightStayStopAtEqual(const double* data, std::int32_t i) {
+// Of data[i..i+8), for an odd i >= 7, those greater than their parents, as
+// bits: bit k for data[i + k]. Their parents are the four side by side from
+// (i - 1) / 2, below i, each parent of two neighbours. One vector comparison
+// for two.
+inline unsigned risersStopAtEqual(const double* data, std::int32_t i) {
   assert(i >= 7 && i % 2 == 1);
   const double* parents = data + (i - 1) / 2;
   const Pair p01 = loadPair(parents), p23 = loadPair(parents + 2);
   // Each parent twice, against its two children.
-  return neitherLess(firsts(p01, p01), loadPair(data + i)) &&
-         neitherLess(seconds(p01, p01), loadPair(data + i + 2)) &&
-         neitherLess(firsts(p23, p23), loadPair(data + i + 4)) &&
-         neitherLess(seconds(p23, p23), loadPair(data + i + 6));
+  return lessBits(firsts(p01, p01), loadPair(data + i)) |
+         lessBits(seconds(p01, p01), loadPair(data + i + 2)) << 2 |
+         lessBits(firsts(p23, p23), loadPair(data + i + 4)) << 4 |
+         lessBits(seconds(p23, p23), loadPair(data + i + 6)) << 6;
 }
 
-// After a check of eight insertions that finds one that would rise, this many
-// are made one by one before the next check.
-constexpr std::int32_t kInsertionsAfterMiss = 124;
+// The bits of risersStopAtEqual for all eight.
+constexpr unsigned kAllEight = 0xff;
 
 // Raises data[j], for j >= 1, past every smaller ancestor; an equal parent
 // stops it. Fast because the rising value stays in a register while each
@@ -407,19 +407,27 @@ void buildTopDown(double* data, std::int32_t size, Tally& tally) {
   // Up to 7, a parent may lie among the next eight.
   std::int32_t i = 1;
   for (; i < size && i < 7; ++i) upStopAtEqual(data, i, tally);
-  while (i < size) {
-    // Eight at a time where none would rise: as nothing moves, each is
-    // checked against the array that its own insertion would find.
-    if (size - i >= 8 && eightStayStopAtEqual(data, i)) {
-      for (int c = 0; c < 8; ++c) tally.compared();  // one per insertion, no exchange
-      i += 8;
+  // Eight at a time: one vector comparison finds those that rise above their
+  // parents, and only those are inserted, in order, so that no branch asks of
+  // each whether it rises, which on random data is a coin toss. The rest
+  // stay where they are, as the rules would leave them: an insertion changes
+  // one parent of the eight, its own, which it shares with its neighbour, and
+  // only for a greater one. (The new parent is the riser, or the value from
+  // the slot above, which the riser passed and so is no NaN; in a heap built
+  // this way every parent is at least its child where neither is a NaN. So a
+  // neighbour not greater than the old parent is not greater than the new.)
+  for (; size - i >= 8; i += 8) {
+    unsigned rising = risersStopAtEqual(data, i);
+    if (rising == kAllEight) {  // an ascending input: a plain loop
+      for (std::int32_t k = i; k < i + 8; ++k) upStopAtEqual(data, k, tally);
       continue;
     }
-    const std::int32_t end = size - i > kInsertionsAfterMiss ? i + kInsertionsAfterMiss : size;
-    do {
-      upStopAtEqual(data, i, tally);
-    } while (++i < end);
+    if (!std::is_same<Tally, NoTally>::value) {
+      for (unsigned stay = ~rising & kAllEight; stay != 0; stay &= stay - 1) tally.compared();
+    }
+    for (; rising != 0; rising &= rising - 1) upStopAtEqual(data, i + lowestBit(rising), tally);
   }
+  for (; i < size; ++i) upStopAtEqual(data, i, tally);
 }
 
 // Removes the largest of data[0..size), assuming max-heap order, lowers size

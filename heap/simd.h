@@ -122,4 +122,25 @@ inline bool neitherLess(Pair a, Pair b) {
 #endif
 }
 
+// Bit 0 set where a < b in the first lane, bit 1 in the second (a NaN
+// compares false).
+inline unsigned lessBits(Pair a, Pair b) {
+#ifdef HEAPBENCH_SSE2
+  return static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(a, b)));
+#else
+  return (a.first < b.first ? 1u : 0u) | (a.second < b.second ? 2u : 0u);
+#endif
+}
+
+// The index of the lowest set bit of bits, which must not be 0.
+inline int lowestBit(unsigned bits) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_ctz(bits);
+#else
+  int index = 0;
+  for (; (bits & 1u) == 0; bits >>= 1) ++index;
+  return index;
+#endif
+}
+
 }  // namespace sift
