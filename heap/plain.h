@@ -1,0 +1,98 @@
+// The heap rules read literally, one swap at a time, with recursion instead
+// of loops and no technique beyond the rules: the yardstick that the tests
+// hold the routines of sift.h against, and the study's plain methods, which
+// show what the algorithms cost apart from that engineering.
+//
+// Each routine tells its tally of every comparison, every exchange and every
+// move, as sift.h's routines do: an exchange is a swap of two slots, three
+// moves.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace plain {
+
+// Whether a < b; tells the tally of one comparison.
+template <class Tally>
+bool less(double a, double b, Tally& tally) {
+  tally.compared();
+  return a < b;
+}
+
+// Swaps a and b through a temporary; tells the tally of one exchange.
+template <class Tally>
+void exchange(double& a, double& b, Tally& tally) {
+  tally.exchanged();
+  tally.moved(3);
+  std::swap(a, b);
+}
+
+// Sifts a[u] down over a[0..n); the right child wins unless it is missing or
+// strictly smaller, and a parent not smaller than that child stays.
+template <class Tally>
+void siftDown(double* a, std::size_t n, std::size_t u, Tally& tally) {
+  const std::size_t left = 2 * u + 1;
+  const std::size_t right = 2 * u + 2;
+  if (left >= n) return;
+  std::size_t larger = right;
+  if (right >= n || less(a[right], a[left], tally)) larger = left;
+  if (less(a[u], a[larger], tally)) {
+    exchange(a[larger], a[u], tally);
+    siftDown(a, n, larger, tally);
+  }
+}
+
+// Arranges a[0..n) in max-heap order by sifting every internal node down,
+// last first.
+template <class Tally>
+void buildBottomUp(double* a, std::size_t n, Tally& tally) {
+  for (std::size_t k = n / 2; k-- > 0;) siftDown(a, n, k, tally);
+}
+
+// Raises a[j] past every smaller ancestor; an equal parent stops it.
+template <class Tally>
+void siftUp(double* a, std::size_t j, Tally& tally) {
+  if (j == 0) return;
+  const std::size_t parent = (j - 1) / 2;
+  if (less(a[parent], a[j], tally)) {
+    exchange(a[parent], a[j], tally);
+    siftUp(a, parent, tally);
+  }
+}
+
+// Arranges a[0..n) in max-heap order by sifting each element up in turn, as
+// if inserted one at a time.
+template <class Tally>
+void buildTopDown(double* a, std::size_t n, Tally& tally) {
+  for (std::size_t i = 0; i < n; ++i) siftUp(a, i, tally);
+}
+
+// Sinks a[i] over a[0..n); of two equal children the left one wins, and an
+// element not smaller than that child stays.
+template <class Tally>
+void siftDownFromTop(double* a, std::size_t n, std::size_t i, Tally& tally) {
+  std::size_t j = 2 * i + 1;
+  if (j >= n) return;
+  if (j + 1 < n && less(a[j], a[j + 1], tally)) ++j;
+  if (less(a[i], a[j], tally)) {
+    exchange(a[i], a[j], tally);
+    siftDownFromTop(a, n, j, tally);
+  }
+}
+
+// Removes the largest of a[0..size), assuming max-heap order: the last
+// element moves to the root, one move, and sinks; the old last slot keeps
+// its value. 0.0 and nothing changed when size is 0.
+template <class Tally>
+double pop(double* a, std::size_t& size, Tally& tally) {
+  if (size == 0) return 0.0;
+  const double top = a[0];
+  --size;
+  a[0] = a[size];
+  tally.moved(1);
+  siftDownFromTop(a, size, 0, tally);
+  return top;
+}
+
+}  // namespace plain
