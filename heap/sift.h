@@ -4,9 +4,11 @@
 // assumes; the assumptions are asserted, which Debug builds check.
 //
 // Each routine takes a tally that is told of every comparison of two elements
-// and of every exchange of two slots, as the rules count them. Heap passes
-// NoTally, whose calls compile to nothing; the study passes one that counts,
-// so what it counts is exactly the code that is timed.
+// and of every exchange of two slots, as the rules count them, and of every
+// move the routine itself makes: each element written into a slot or set
+// aside to be written back later (so a swap is three moves, a step of a hole
+// one). Heap passes NoTally, whose calls compile to nothing; the study passes
+// one that counts, so what it counts is exactly the code that is timed.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +25,7 @@ namespace sift {
 struct NoTally {
   void compared() {}
   void exchanged() {}
+  void moved(int) {}
 };
 
 // Sinks `sinking`, bound for slot u, below every greater child within
@@ -50,9 +53,11 @@ void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinkin
     tally.compared();
     if (!(child > sinking)) break;
     tally.exchanged();
+    tally.moved(1);
     data[hole] = child;
     hole = larger;
   }
+  tally.moved(2);  // the sinking value, set aside by the caller, into its slot
   data[hole] = sinking;
 }
 
@@ -192,6 +197,8 @@ std::int32_t stepToLeavesPreferRight(double* data, std::int32_t n, std::int32_t 
     tally.compared();
     if (parent < child) tally.exchanged();
   }
+  // A swap whether or not one is due: three moves, counted or not.
+  tally.moved(3);
   data[k] = maxOf(parent, child);
   data[larger] = minOf(child, parent);
   return larger;
@@ -249,8 +256,10 @@ void upStopAtEqual(double* data, std::int32_t j, Tally& tally) {
   tally.compared();
   double above = data[parent];
   if (!(above < rising)) return;
+  tally.moved(1);  // the rising value, set aside
   for (;;) {
     tally.exchanged();
+    tally.moved(1);
     data[hole] = above;
     hole = parent;
     if (hole == 0) break;
@@ -259,6 +268,7 @@ void upStopAtEqual(double* data, std::int32_t j, Tally& tally) {
     above = data[parent];
     if (!(above < rising)) break;
   }
+  tally.moved(1);
   data[hole] = rising;
 }
 
@@ -318,10 +328,12 @@ void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) 
     tally.compared();
     const double child = std::max(leftChild, rightChild);  // data[j], as one maxsd
     if (!(sinking < child)) {
+      tally.moved(2);  // the sinking value, set aside by the caller, into its slot
       data[i] = sinking;
       return;
     }
     tally.exchanged();
+    tally.moved(1);
     data[i] = child;
     i = j;
 
@@ -329,10 +341,12 @@ void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) 
     tally.compared();
     const double grandchild = data[k];
     if (!(sinking < grandchild)) {
+      tally.moved(2);
       data[i] = sinking;
       return;
     }
     tally.exchanged();
+    tally.moved(1);
     data[i] = grandchild;
     i = k;
   }
@@ -348,9 +362,11 @@ void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) 
     tally.compared();
     if (!(sinking < child)) break;
     tally.exchanged();
+    tally.moved(1);
     data[i] = child;
     i = j;
   }
+  tally.moved(2);
   data[i] = sinking;
 }
 

@@ -12,6 +12,7 @@ class CountingObserver : public Observer {
   Counts counts;
   void compared() override { ++counts.comparisons; }
   void exchanged() override { ++counts.exchanges; }
+  void moved(int count) override { counts.moves += static_cast<std::uint64_t>(count); }
 };
 
 }  // namespace

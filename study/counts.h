@@ -14,6 +14,7 @@ namespace study {
 struct Counts {
   std::uint64_t comparisons = 0;  // of two elements, as the rules make them
   std::uint64_t exchanges = 0;    // of two slots, as the rules make them
+  std::uint64_t moves = 0;        // of elements, as the routine makes them
 };
 
 // The counts of method run on what it starts from given values (see

@@ -16,13 +16,15 @@
 namespace study {
 
 // What a method tells as it runs: each comparison and exchange as the rules
-// count them, and each element a drain pops. Counting runs and tests derive
+// count them, each move it makes (see heap/sift.h), and each element a drain
+// pops. Counting runs and tests derive
 // from it; timed runs use a tally whose calls compile to almost nothing.
 class Observer {
  public:
   virtual ~Observer() = default;
   virtual void compared() {}
   virtual void exchanged() {}
+  virtual void moved(int) {}
   virtual void popped(double) {}
 };
 

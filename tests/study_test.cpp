@@ -32,28 +32,32 @@ struct CountCase {
   study::Counts expected;
 };
 
-// Counted by hand from the rules.
+// Counted by hand: comparisons and exchanges from the rules, moves from what
+// each routine does (a step onto leaves is always a swap, three moves; a sift
+// that moves a hole k levels makes k + 2).
 TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
   const CountCase cases[] = {
-      {"bottom_up", {}, {0, 0}},
-      {"bottom_up", {7}, {0, 0}},
-      {"bottom_up", {1, 2}, {1, 1}},     // only a left child: one comparison
-      {"bottom_up", {1, 3, 2}, {2, 1}},  // pick the child, then the swap test
-      {"bottom_up", {5, 5, 5}, {2, 0}},  // equal: compared, never moved
-      {"bottom_up", {1, 2, 3, 4, 5, 6, 7}, {8, 4}},
-      {"top_down", {1, 2, 3}, {2, 2}},  // 2 rises, then 3 rises
-      {"top_down", {3, 2, 1}, {2, 0}},
-      {"top_down", {1, 2, 3, 4}, {4, 4}},  // 4 climbs two levels
-      {"drain", {1}, {0, 0}},
-      {"drain", {2, 1}, {0, 0}},        // what remains after each pop has no children
-      {"drain", {1, 2, 3}, {1, 1}},     // heap [3, 2, 1]: pop 3, then 1 sinks below 2
-      {"drain", {1, 2, 3, 4}, {3, 2}},  // heap [4, 2, 3, 1]: 1 sinks under 3, then 2
+      {"bottom_up", {}, {0, 0, 0}},
+      {"bottom_up", {7}, {0, 0, 0}},
+      {"bottom_up", {1, 2}, {1, 1, 3}},     // only a left child: one comparison
+      {"bottom_up", {1, 3, 2}, {2, 1, 3}},  // pick the child, then the swap test
+      {"bottom_up", {5, 5, 5}, {2, 0, 3}},  // equal: compared, swapped with itself
+      {"bottom_up", {1, 2, 3, 4, 5, 6, 7}, {8, 4, 12}},
+      {"bottom_up", {7, 1, 2, 3, 4, 5, 6}, {6, 2, 12}},  // the root stays; both steps write
+      {"top_down", {1, 2, 3}, {2, 2, 6}},                // 2 rises, then 3 rises
+      {"top_down", {3, 2, 1}, {2, 0, 0}},
+      {"top_down", {1, 2, 3, 4}, {4, 4, 10}},  // 4 climbs two levels: four moves
+      {"drain", {1}, {0, 0, 2}},               // the last element set aside and written back
+      {"drain", {2, 1}, {0, 0, 4}},            // what remains after each pop has no children
+      {"drain", {1, 2, 3}, {1, 1, 7}},         // heap [3, 2, 1]: pop 3, then 1 sinks below 2
+      {"drain", {1, 2, 3, 4}, {3, 2, 10}},     // heap [4, 2, 3, 1]: 1 sinks under 3, then 2
   };
   for (const CountCase& c : cases) {
     const study::Counts counts = study::countOperations(methodNamed(c.method), c.values);
     EXPECT_EQ(counts.comparisons, c.expected.comparisons)
         << c.method << ", n = " << c.values.size();
     EXPECT_EQ(counts.exchanges, c.expected.exchanges) << c.method << ", n = " << c.values.size();
+    EXPECT_EQ(counts.moves, c.expected.moves) << c.method << ", n = " << c.values.size();
   }
 }
 
