@@ -1,0 +1,89 @@
+"""Tests of tools/study_report.py on made-up and saved study output."""
+
+import contextlib
+import io
+import json
+import pathlib
+import sys
+import tempfile
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tools"))
+sys.path.insert(0, str(HERE))
+
+import study_report  # noqa: E402
+from png_check import png_size  # noqa: E402
+
+DATA = HERE / "data"
+
+
+def entry(name, cpu_time):
+    return {"name": name, "run_name": name, "run_type": "iteration", "iterations": 1,
+            "cpu_time": cpu_time, "time_unit": "ns"}
+
+
+# Made-up times, chosen so that every ratio is a round number.
+TIMES = {"bottom_up_plain": 40.0, "top_down_plain": 160.0, "drain_plain": 500.0,
+         "bottom_up": 10.0, "top_down": 30.0, "drain": 250.0}
+
+
+def run_tool(*args):
+    """Runs the tool's main on args; returns (exit status, stdout, stderr)."""
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        status = study_report.main([str(a) for a in args])
+    return status, out.getvalue(), err.getvalue()
+
+
+class Report(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        benchmarks = [entry("%s/rand15/100" % m, t) for m, t in TIMES.items()]
+        # A second input where only the engineered methods ran.
+        benchmarks += [entry("bottom_up/four/64", 8.0), entry("top_down/four/64", 16.0)]
+        self.path = pathlib.Path(self.folder.name) / "study.json"
+        self.path.write_text(json.dumps({"benchmarks": benchmarks}))
+
+    def test_every_ratio_of_every_input_and_size(self):
+        status, out, err = run_tool(self.path)
+        self.assertEqual((status, err), (0, ""))
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 3)
+        for heading, _, _ in study_report.RATIOS:
+            self.assertIn(heading, lines[0])
+        # Top-down over bottom-up: 4 plain, 3 engineered; engineered over
+        # plain: 0.25, 0.1875 and 0.5.
+        self.assertEqual(lines[1].split(), ["four", "64", "-", "2.00", "-", "-", "-"])
+        self.assertEqual(lines[2].split(), ["rand15", "100", "4.00", "3.00", "0.25", "0.19", "0.50"])
+
+    def test_markdown_table(self):
+        status, out, _ = run_tool(self.path, "--markdown")
+        self.assertEqual(status, 0)
+        lines = out.splitlines()
+        self.assertEqual(lines[1], "|---|---:|" + "---:|" * len(study_report.RATIOS))
+        self.assertEqual(lines[3], "| rand15 | 100 | 4.00 | 3.00 | 0.25 | 0.19 | 0.50 |")
+
+    def test_plot_is_a_real_image(self):
+        image = pathlib.Path(self.folder.name) / "report.png"
+        status, _, err = run_tool(self.path, "--plot", image)
+        self.assertEqual((status, err), (0, ""))
+        width, height = png_size(image)
+        self.assertGreater(width, height)
+
+    def test_saved_study_output_without_plain_methods(self):
+        status, out, _ = run_tool(DATA / "study.json")
+        self.assertEqual(status, 0)
+        for line in out.splitlines()[1:]:
+            self.assertEqual(line.split()[2], "-")
+
+    def test_what_is_not_study_output_is_reported(self):
+        self.path.write_text("{")
+        status, out, err = run_tool(self.path)
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("not JSON", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
