@@ -59,11 +59,17 @@ def markdown(rows, out):
 
 
 def plot(rows, path):
-    """Draws each ratio against n, a line per distribution, into path."""
+    """Draws each ratio against n, a line per distribution, into path: the two
+    of top-down over bottom-up above on one scale, the three of engineered
+    over plain below on another."""
     plt = pyplot()
+    from matplotlib.ticker import FormatStrFormatter, LogLocator, NullFormatter
+
     figure, axes = plt.subplots(2, 3, figsize=(15, 7.6))
     panels = [axes[0][0], axes[0][1], axes[1][0], axes[1][1], axes[1][2]]
-    axes[0][2].set_visible(False)
+    for row in axes:
+        row[0].sharey(row[1])
+    axes[1][2].sharey(axes[1][0])
     distributions = sorted({d for d, _, _ in rows})
     for index, (panel, (heading, _, _)) in enumerate(zip(panels, RATIOS)):
         for colour, distribution in enumerate(distributions):
@@ -74,9 +80,15 @@ def plot(rows, path):
         panel.set(title=heading, xlabel="n", ylabel="ratio of median times")
         panel.set_xscale("log", base=2)
         panel.set_yscale("log")
-        if panel.get_legend_handles_labels()[0]:
-            panel.legend(fontsize="small")
+        panel.yaxis.set_major_locator(LogLocator(base=10, subs=(1.0, 2.0, 5.0)))
+        panel.yaxis.set_major_formatter(FormatStrFormatter("%g"))
+        panel.yaxis.set_minor_formatter(NullFormatter())
         panel.grid(alpha=0.3)
+    # The free panel holds the one legend.
+    axes[0][2].axis("off")
+    handles, labels = panels[0].get_legend_handles_labels()
+    if handles:
+        axes[0][2].legend(handles, labels, title="input", loc="center")
     save(figure, path, dpi=90)
 
 
