@@ -35,7 +35,8 @@ PerElement countsPerElement(const Method& method, Distribution distribution, std
       countOperations(method, makeData(distribution, static_cast<std::size_t>(n)));
   const double size = static_cast<double>(n);
   return known[key] = {static_cast<double>(counts.comparisons) / size,
-                       static_cast<double>(counts.exchanges) / size};
+                       static_cast<double>(counts.exchanges) / size,
+                       static_cast<double>(counts.moves) / size};
 }
 
 }  // namespace study

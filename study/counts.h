@@ -1,6 +1,6 @@
-// How many comparisons and exchanges each of the study's counted methods
+// How many comparisons, exchanges and moves each of the study's methods
 // makes, counted by running the very routines that are timed, told of every
-// step.
+// step (the standard library's, as study/standard.h says).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 namespace study {
 
 struct Counts {
-  std::uint64_t comparisons = 0;  // of two elements, as the rules make them
+  std::uint64_t comparisons = 0;  // of two elements; heapbench's, as the rules make them
   std::uint64_t exchanges = 0;    // of two slots, as the rules make them
   std::uint64_t moves = 0;        // of elements, as the routine makes them
 };
@@ -25,6 +25,7 @@ Counts countOperations(const Method& method, std::vector<double> values);
 struct PerElement {
   double comparisons = 0.0;
   double exchanges = 0.0;
+  double moves = 0.0;
 };
 
 // The counts of method on n values of distribution, each divided by n; each

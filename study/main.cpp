@@ -1,9 +1,10 @@
 // heapbench-study: times heapbench's two builds and its drain beside the
-// standard library's heap algorithms, on the same data, over many sizes and
-// distributions, with Google Benchmark. Each benchmark is named
-// <method>/<distribution>/<n> and reports time_per_element in seconds;
-// heapbench's own methods also report comparisons_per_element and
-// exchanges_per_element from a separate, counting run of the same routines.
+// same algorithms read plainly and the standard library's heap algorithms,
+// on the same data, over many sizes and distributions, with Google
+// Benchmark. Each benchmark is named <method>/<distribution>/<n> and reports
+// time_per_element in seconds, and comparisons_per_element and
+// moves_per_element from a separate, counting run of the same routines; the
+// methods that follow the heap rules also report exchanges_per_element.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,11 +49,10 @@ void measure(benchmark::State& state, const study::Method* method, Distribution 
   state.counters["time_per_element"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
-  if (method->counted) {
-    const study::PerElement counts = study::countsPerElement(*method, distribution, n);
-    state.counters["comparisons_per_element"] = counts.comparisons;
-    state.counters["exchanges_per_element"] = counts.exchanges;
-  }
+  const study::PerElement counts = study::countsPerElement(*method, distribution, n);
+  state.counters["comparisons_per_element"] = counts.comparisons;
+  if (method->plain) state.counters["exchanges_per_element"] = counts.exchanges;
+  if (method->movesCounted) state.counters["moves_per_element"] = counts.moves;
 }
 
 }  // namespace

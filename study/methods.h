@@ -1,6 +1,7 @@
 // The methods the study measures, each named once in kMethods: heapbench's
-// two builds and its drain, and the standard library's counterparts. The
-// benchmark program, the counts and the tests all go through this list.
+// two builds and its drain, the same three read plainly, and the standard
+// library's counterparts. The benchmark program, the counts and the tests all
+// go through this list.
 //
 // To add a method, write a routine as below and give it a line in kMethods.
 #pragma once
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "heap/plain.h"
 #include "heap/sift.h"
+#include "study/standard.h"
 #include "study/workload.h"
 
 namespace study {
@@ -40,9 +43,13 @@ struct Method {
   // Whether the method takes apart a heap, the one heapbench's bottom-up
   // build makes of the data, rather than working on the data as drawn.
   bool drains;
-  // Whether its comparisons and exchanges are reported; the standard
-  // library's methods are timed only.
-  bool counted;
+  // The plain method that this one must match bit for bit, and in the
+  // comparisons and exchanges of the heap rules, which it reports; none for
+  // the standard library's, which follow rules of their own.
+  const char* plain;
+  // Whether its moves are reported: not where no count of them can be of the
+  // code that is timed.
+  bool movesCounted;
   // The method on data[0..n), as timed.
   void (*run)(double* data, std::int32_t n);
   // The same code, telling observer of every step.
@@ -73,29 +80,48 @@ struct Drain {
   }
 };
 
+// The heap rules read literally, as heap/plain.h has them.
+struct BottomUpPlain {
+  template <class Tally>
+  static void apply(double* data, std::int32_t n, Tally& tally) {
+    plain::buildBottomUp(data, static_cast<std::size_t>(n), tally);
+  }
+};
+
+struct TopDownPlain {
+  template <class Tally>
+  static void apply(double* data, std::int32_t n, Tally& tally) {
+    plain::buildTopDown(data, static_cast<std::size_t>(n), tally);
+  }
+};
+
+struct DrainPlain {
+  template <class Tally>
+  static void apply(double* data, std::int32_t n, Tally& tally) {
+    for (std::size_t size = static_cast<std::size_t>(n); size > 0;)
+      tally.popped(plain::pop(data, size, tally));
+  }
+};
+
+// The standard library's, counted as study/standard.h says.
 struct StdMakeHeap {
   template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally&) {
-    std::make_heap(data, data + n);
+  static void apply(double* data, std::int32_t n, Tally& tally) {
+    standard::makeHeap(data, n, tally);
   }
 };
 
-// Inserts data[i] into the heap data[0..i) for every i, as the top-down build.
 struct StdPushHeap {
   template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally&) {
-    for (std::int32_t end = 2; end <= n; ++end) std::push_heap(data, data + end);
+  static void apply(double* data, std::int32_t n, Tally& tally) {
+    standard::pushHeaps(data, n, tally);
   }
 };
 
-// Pops every element, the largest first; each goes to the slot it frees.
 struct StdPopHeap {
   template <class Tally>
   static void apply(double* data, std::int32_t n, Tally& tally) {
-    for (std::int32_t end = n; end > 0; --end) {
-      std::pop_heap(data, data + end);
-      tally.popped(data[end - 1]);
-    }
+    standard::popHeaps(data, n, tally);
   }
 };
 
@@ -111,19 +137,25 @@ void observed(double* data, std::int32_t n, Observer& observer) {
 }
 
 template <class Routine>
-constexpr Method method(const char* name, bool drains, bool counted) {
-  return {name, drains, counted, &timed<Routine>, &observed<Routine>};
+constexpr Method method(const char* name, bool drains, const char* plain,
+                        bool movesCounted = true) {
+  return {name, drains, plain, movesCounted, &timed<Routine>, &observed<Routine>};
 }
 
 }  // namespace routines
 
 inline constexpr Method kMethods[] = {
-    routines::method<routines::BottomUp>("bottom_up", /*drains=*/false, /*counted=*/true),
-    routines::method<routines::TopDown>("top_down", /*drains=*/false, /*counted=*/true),
-    routines::method<routines::Drain>("drain", /*drains=*/true, /*counted=*/true),
-    routines::method<routines::StdMakeHeap>("std_make_heap", /*drains=*/false, /*counted=*/false),
-    routines::method<routines::StdPushHeap>("std_push_heap", /*drains=*/false, /*counted=*/false),
-    routines::method<routines::StdPopHeap>("std_pop_heap", /*drains=*/true, /*counted=*/false),
+    routines::method<routines::BottomUp>("bottom_up", /*drains=*/false, "bottom_up_plain"),
+    routines::method<routines::TopDown>("top_down", /*drains=*/false, "top_down_plain"),
+    routines::method<routines::Drain>("drain", /*drains=*/true, "drain_plain"),
+    routines::method<routines::BottomUpPlain>("bottom_up_plain", /*drains=*/false,
+                                              "bottom_up_plain"),
+    routines::method<routines::TopDownPlain>("top_down_plain", /*drains=*/false, "top_down_plain"),
+    routines::method<routines::DrainPlain>("drain_plain", /*drains=*/true, "drain_plain"),
+    routines::method<routines::StdMakeHeap>("std_make_heap", /*drains=*/false, /*plain=*/nullptr,
+                                            standard::kMakeHeapMovesCounted),
+    routines::method<routines::StdPushHeap>("std_push_heap", /*drains=*/false, /*plain=*/nullptr),
+    routines::method<routines::StdPopHeap>("std_pop_heap", /*drains=*/true, /*plain=*/nullptr),
 };
 
 // Makes values what method starts from: for a drain, the heap that

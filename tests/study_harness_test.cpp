@@ -42,7 +42,8 @@ class Recorder : public study::Observer {
 };
 
 // Runs method as timed and as observed on copies of its prepared input;
-// both must leave the same bits, being the same code.
+// both must leave the same bits, being the same code (for the standard
+// library's methods, what the elements that count their moves leave).
 Values runBothWays(const study::Method& method, const Values& prepared, Recorder& recorder,
                    const std::string& where) {
   Values timed = prepared;
@@ -108,7 +109,6 @@ TEST(StudyHarness, BatchesHoldOtherSamplesEachPreparedForTheMethod) {
 // another method or input, would show.
 TEST(StudyHarness, ReportedCountsAreTheCountingRunsPerElement) {
   for (const study::Method& method : study::kMethods) {
-    if (!method.counted) continue;
     for (Distribution d : study::kDistributions)
       for (std::int32_t n : {16, 17, 100, 1000}) {
         const std::string where =
@@ -119,6 +119,7 @@ TEST(StudyHarness, ReportedCountsAreTheCountingRunsPerElement) {
           const study::PerElement reported = study::countsPerElement(method, d, n);
           EXPECT_EQ(reported.comparisons, static_cast<double>(counts.comparisons) / n) << where;
           EXPECT_EQ(reported.exchanges, static_cast<double>(counts.exchanges) / n) << where;
+          EXPECT_EQ(reported.moves, static_cast<double>(counts.moves) / n) << where;
         }
       }
   }

@@ -1,14 +1,19 @@
-// The study's inputs, and its counts of comparisons and exchanges held
-// against counts made independently by the literal reading of the rules.
+// The study's inputs, its counts of comparisons and exchanges held against
+// counts made independently by the literal reading of the rules, its moves
+// against counts by hand, and every method against its plain form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "heap/example_count.h"
 #include "study/counts.h"
+#include "study/methods.h"
 #include "study/workload.h"
+#include "tests/bits.h"
 #include "tests/reference_heap.h"
 
 namespace study {
@@ -34,7 +39,8 @@ struct CountCase {
 
 // Counted by hand: comparisons and exchanges from the rules, moves from what
 // each routine does (a step onto leaves is always a swap, three moves; a sift
-// that moves a hole k levels makes k + 2).
+// that moves a hole k levels makes k + 2; the plain methods swap, three moves
+// each).
 TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
   const CountCase cases[] = {
       {"bottom_up", {}, {0, 0, 0}},
@@ -51,6 +57,19 @@ TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
       {"drain", {2, 1}, {0, 0, 4}},            // what remains after each pop has no children
       {"drain", {1, 2, 3}, {1, 1, 7}},         // heap [3, 2, 1]: pop 3, then 1 sinks below 2
       {"drain", {1, 2, 3, 4}, {3, 2, 10}},     // heap [4, 2, 3, 1]: 1 sinks under 3, then 2
+      {"bottom_up_plain", {5, 5, 5}, {2, 0, 0}},
+      {"bottom_up_plain", {7, 1, 2, 3, 4, 5, 6}, {6, 2, 6}},
+      {"top_down_plain", {1, 2, 3, 4}, {4, 4, 12}},
+      {"drain_plain", {1}, {0, 0, 1}},  // the last element moves to the root
+      {"drain_plain", {1, 2, 3, 4}, {3, 2, 10}},
+#ifdef __GLIBCXX__
+      // As libstdc++ does it: the value set aside is moved into each
+      // function it is passed to, by value, as well.
+      {"std_make_heap", {1, 2}, {1, 0, 5}},
+      {"std_make_heap", {1, 2, 3}, {2, 0, 5}},
+      {"std_push_heap", {1, 2}, {1, 0, 4}},
+      {"std_pop_heap", {1, 2}, {0, 0, 5}},  // heap [2, 1]: 2 to the end, 1 back to the root
+#endif
   };
   for (const CountCase& c : cases) {
     const study::Counts counts = study::countOperations(methodNamed(c.method), c.values);
@@ -61,39 +80,92 @@ TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
   }
 }
 
-// The literal rules' counts for each counted method; a counted method with
-// no entry here fails.
-reference::Counts referenceCounts(const std::string& method, const std::vector<double>& values) {
+// The literal rules' counts for what each plain method does; a plain method
+// with no entry here fails.
+reference::Counts referenceCounts(const std::string& plainMethod,
+                                  const std::vector<double>& values) {
   reference::Counts counts;
-  if (method == "bottom_up") {
+  if (plainMethod == "bottom_up_plain") {
     reference::bottomUp(values, counts);
-  } else if (method == "top_down") {
+  } else if (plainMethod == "top_down_plain") {
     reference::topDown(values, counts);
-  } else if (method == "drain") {
+  } else if (plainMethod == "drain_plain") {
     reference::Values heap = reference::bottomUp(values);
     std::size_t size = heap.size();
     while (size > 0) reference::pop(heap, size, counts);
   } else {
-    ADD_FAILURE() << "no literal count for " << method;
+    ADD_FAILURE() << "no literal count for " << plainMethod;
   }
   return counts;
+}
+
+// What method leaves of values, run as timed from what it starts from.
+std::vector<double> runTimed(const study::Method& method, std::vector<double> values) {
+  study::prepare(method, values);
+  method.run(values.data(), static_cast<std::int32_t>(values.size()));
+  return values;
+}
+
+// Every size up to a few levels, and a few larger.
+std::vector<std::size_t> someSizes() {
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 130; ++n) sizes.push_back(n);
+  sizes.push_back(1000);
+  sizes.push_back(4097);
+  return sizes;
 }
 
 class StudyCountsOn : public testing::TestWithParam<Distribution> {};
 
 TEST_P(StudyCountsOn, MatchTheLiteralRulesAtEverySmallSize) {
-  std::vector<std::size_t> sizes;
-  for (std::size_t n = 0; n <= 130; ++n) sizes.push_back(n);
-  sizes.push_back(1000);
-  sizes.push_back(4097);
+  for (std::size_t n : someSizes()) {
+    const std::vector<double> values = study::makeData(GetParam(), n);
+    for (const study::Method& method : study::kMethods) {
+      if (!method.plain) continue;
+      const study::Counts counts = study::countOperations(method, values);
+      const reference::Counts expected = referenceCounts(method.plain, values);
+      ASSERT_EQ(counts.comparisons, expected.comparisons) << method.name << ", n = " << n;
+      ASSERT_EQ(counts.exchanges, expected.exchanges) << method.name << ", n = " << n;
+    }
+  }
+}
+
+// Every bit where the plain method leaves it; the literal-rules tests hold
+// the routines to the same on signed zeros and NaNs, and pop by pop.
+TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
+  std::vector<std::size_t> sizes = someSizes();
+  sizes.push_back(static_cast<std::size_t>(exampleCount));
   for (std::size_t n : sizes) {
     const std::vector<double> values = study::makeData(GetParam(), n);
     for (const study::Method& method : study::kMethods) {
-      if (!method.counted) continue;
-      const study::Counts counts = study::countOperations(method, values);
-      const reference::Counts expected = referenceCounts(method.name, values);
-      ASSERT_EQ(counts.comparisons, expected.comparisons) << method.name << ", n = " << n;
-      ASSERT_EQ(counts.exchanges, expected.exchanges) << method.name << ", n = " << n;
+      if (!method.plain || method.plain == std::string(method.name)) continue;
+      ASSERT_EQ(bitsOf(runTimed(method, values)),
+                bitsOf(runTimed(methodNamed(method.plain), values)))
+          << method.name << ", n = " << n;
+    }
+  }
+}
+
+// The comparisons counted of the standard library's methods stay within what
+// the C++ standard allows each: 3n for std::make_heap, log2(i) for a push
+// onto i elements, 2 log2(i) for a pop of i. (The harness's tests see that
+// counting them changes nothing they do.)
+TEST_P(StudyCountsOn, TheStandardLibrarysComparisonsKeepTheStandardsBounds) {
+  for (std::size_t n : someSizes()) {
+    const std::vector<double> values = study::makeData(GetParam(), n);
+    double pushBound = 0;
+    double popBound = 0;
+    for (std::size_t i = 2; i <= n; ++i) {
+      pushBound += std::log2(static_cast<double>(i));
+      popBound += 2 * std::log2(static_cast<double>(i));
+    }
+    const std::map<std::string, double> bounds = {
+        {"std_make_heap", 3.0 * n}, {"std_push_heap", pushBound}, {"std_pop_heap", popBound}};
+    for (const study::Method& method : study::kMethods) {
+      if (method.plain) continue;
+      ASSERT_EQ(bounds.count(method.name), 1u) << "no bound for " << method.name;
+      ASSERT_LE(study::countOperations(method, values).comparisons, bounds.at(method.name))
+          << method.name << ", n = " << n;
     }
   }
 }
