@@ -13,7 +13,7 @@ import sys
 TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # <method>/<distribution>/<n>, each name in the study's own spelling.
 STUDY_NAME = re.compile(r"([a-z0-9_]+)/([a-z0-9_]+)/([0-9]+)")
-COUNTERS = ("comparisons", "exchanges")
+COUNTERS = ("comparisons", "exchanges", "moves")
 
 # Exit statuses: the input could not be read at all, or is not what the tool
 # reads.
@@ -58,8 +58,8 @@ STUDY_ERRORS = (OSError, StudyError, UnicodeDecodeError)
 def load_study(text):
     """Reads study JSON; returns {(method, distribution): {n: record}} of medians.
 
-    A record holds ns (time per element), and comparisons and exchanges per
-    element where the study counted them. Any method and distribution named in
+    A record holds ns (time per element), and comparisons, exchanges and moves
+    per element where the study counted them. Any method and distribution named in
     the study's spelling is read.
     """
     try:

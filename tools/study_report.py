@@ -3,7 +3,9 @@
 heapbench-study's JSON output: for each distribution and size measured, the
 median time of top_down over bottom_up for the plain methods and for the
 engineered ones, and of each engineered method over its plain one. With
---plot FILE.png it also draws these ratios against n.
+--plot FILE.png it also draws these ratios against n; with --counts
+INPUT/N it prints instead every method's time and counts per element on that
+input and size.
 
 A plain method is named as its engineered one with "_plain" after it.
 """
@@ -11,7 +13,7 @@ A plain method is named as its engineered one with "_plain" after it.
 import argparse
 import sys
 
-from plot_study import StudyError, load_file
+from inputs import COUNTERS, STUDY_ERRORS, load_study_file, report_failure
 from plotting import pyplot, save
 
 ENGINEERED = ("bottom_up", "top_down", "drain")
@@ -34,6 +36,47 @@ def ratios(medians):
             row.append(a["ns"] / b["ns"] if a and b and b["ns"] > 0 else None)
         rows.append((distribution, n, row))
     return rows
+
+
+def input_and_size(text):
+    """(input, n) from INPUT/N, for argparse."""
+    distribution, _, n = text.partition("/")
+    if not distribution or not n.isdigit():
+        raise argparse.ArgumentTypeError("%r is not INPUT/N, such as rand31/66666" % text)
+    return distribution, int(n)
+
+
+def counts(medians, distribution, n):
+    """Rows of (method, [ns, then each of COUNTERS, or None]) per element of
+    every method that ran on distribution at n, in the order of the names."""
+    rows = []
+    for method, measured in sorted(medians):
+        record = medians[(method, measured)].get(n) if measured == distribution else None
+        if record:
+            rows.append((method, [record["ns"]] + [record.get(c) for c in COUNTERS]))
+    return rows
+
+
+def figure(value):
+    """A time or a count per element as the count tables print it."""
+    return "-" if value is None else "%.3g" % value
+
+
+def table_counts(rows, out):
+    """Writes count rows to out as a plain table."""
+    headings = ["ns"] + list(COUNTERS)
+    out.write("%-16s" % "method" + "".join(" %12s" % h for h in headings) + "\n")
+    for method, values in rows:
+        out.write("%-16s" % method + "".join(" %12s" % figure(v) for v in values) + "\n")
+
+
+def markdown_counts(rows, out):
+    """Writes count rows to out as a Markdown table."""
+    headings = ["ns"] + list(COUNTERS)
+    out.write("| method |" + "".join(" %s |" % h for h in headings) + "\n")
+    out.write("|---|" + "---:|" * len(headings) + "\n")
+    for method, values in rows:
+        out.write("| `%s` |" % method + "".join(" %s |" % figure(v) for v in values) + "\n")
 
 
 def cell(ratio):
@@ -97,16 +140,20 @@ def main(argv=None):
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
     parser.add_argument("--plot", metavar="FILE.png", help="also draw the ratios into this PNG file")
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    parser.add_argument("--counts", metavar="INPUT/N", type=input_and_size,
+                        help="print every method's time and counts on this input and size instead")
     args = parser.parse_args(argv)
-    name = "<stdin>" if args.json == "-" else args.json
     try:
-        medians = load_file(args.json)
-    except OSError as error:
-        sys.stderr.write("%s: cannot read: %s\n" % (name, error.strerror))
-        return 2
-    except (StudyError, UnicodeDecodeError) as error:
-        sys.stderr.write("%s: %s\n" % (name, error))
-        return 1
+        medians = load_study_file(args.json)
+    except STUDY_ERRORS as error:
+        return report_failure(args.json, error)
+    if args.counts:
+        rows = counts(medians, *args.counts)
+        if not rows:
+            sys.stderr.write("%s: no method ran on %s at n = %d\n" % ((args.json,) + args.counts))
+            return 1
+        (markdown_counts if args.markdown else table_counts)(rows, sys.stdout)
+        return 0
     rows = ratios(medians)
     (markdown if args.markdown else table)(rows, sys.stdout)
     if args.plot:

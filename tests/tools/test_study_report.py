@@ -18,9 +18,11 @@ from png_check import png_size  # noqa: E402
 DATA = HERE / "data"
 
 
-def entry(name, cpu_time):
-    return {"name": name, "run_name": name, "run_type": "iteration", "iterations": 1,
-            "cpu_time": cpu_time, "time_unit": "ns"}
+def entry(name, cpu_time, **counters):
+    record = {"name": name, "run_name": name, "run_type": "iteration", "iterations": 1,
+              "cpu_time": cpu_time, "time_unit": "ns"}
+    record.update({c + "_per_element": v for c, v in counters.items()})
+    return record
 
 
 # Made-up times, chosen so that every ratio is a round number.
@@ -43,6 +45,10 @@ class Report(unittest.TestCase):
         benchmarks = [entry("%s/rand15/100" % m, t) for m, t in TIMES.items()]
         # A second input where only the engineered methods ran.
         benchmarks += [entry("bottom_up/four/64", 8.0), entry("top_down/four/64", 16.0)]
+        # Counted methods on a third, one of them without exchanges.
+        benchmarks += [entry("drain/equal/10", 50.0, comparisons=2.5, exchanges=1.0, moves=3.0),
+                       entry("std_pop_heap/equal/10", 70.0, comparisons=1.5, moves=4.25),
+                       entry("drain/equal/20", 1.0, comparisons=9.0, exchanges=9.0, moves=9.0)]
         self.path = pathlib.Path(self.folder.name) / "study.json"
         self.path.write_text(json.dumps({"benchmarks": benchmarks}))
 
@@ -50,20 +56,35 @@ class Report(unittest.TestCase):
         status, out, err = run_tool(self.path)
         self.assertEqual((status, err), (0, ""))
         lines = out.splitlines()
-        self.assertEqual(len(lines), 3)
+        self.assertEqual(len(lines), 5)
         for heading, _, _ in study_report.RATIOS:
             self.assertIn(heading, lines[0])
         # Top-down over bottom-up: 4 plain, 3 engineered; engineered over
         # plain: 0.25, 0.1875 and 0.5.
-        self.assertEqual(lines[1].split(), ["four", "64", "-", "2.00", "-", "-", "-"])
-        self.assertEqual(lines[2].split(), ["rand15", "100", "4.00", "3.00", "0.25", "0.19", "0.50"])
+        self.assertEqual(lines[3].split(), ["four", "64", "-", "2.00", "-", "-", "-"])
+        self.assertEqual(lines[4].split(), ["rand15", "100", "4.00", "3.00", "0.25", "0.19", "0.50"])
 
     def test_markdown_table(self):
         status, out, _ = run_tool(self.path, "--markdown")
         self.assertEqual(status, 0)
         lines = out.splitlines()
         self.assertEqual(lines[1], "|---|---:|" + "---:|" * len(study_report.RATIOS))
-        self.assertEqual(lines[3], "| rand15 | 100 | 4.00 | 3.00 | 0.25 | 0.19 | 0.50 |")
+        self.assertEqual(lines[5], "| rand15 | 100 | 4.00 | 3.00 | 0.25 | 0.19 | 0.50 |")
+
+    def test_counts_of_every_method_on_one_input_and_size(self):
+        status, out, err = run_tool(self.path, "--counts", "equal/10")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.splitlines()
+        self.assertEqual(lines[0].split(), ["method", "ns", "comparisons", "exchanges", "moves"])
+        self.assertEqual([line.split() for line in lines[1:]],
+                         [["drain", "5", "2.5", "1", "3"], ["std_pop_heap", "7", "1.5", "-", "4.25"]])
+        status, out, _ = run_tool(self.path, "--counts", "equal/10", "--markdown")
+        self.assertEqual(out.splitlines()[3], "| `std_pop_heap` | 7 | 1.5 | - | 4.25 |")
+
+    def test_counts_where_nothing_ran(self):
+        status, out, err = run_tool(self.path, "--counts", "equal/11")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "%s: no method ran on equal at n = 11\n" % self.path)
 
     def test_plot_is_a_real_image(self):
         image = pathlib.Path(self.folder.name) / "report.png"
