@@ -85,9 +85,11 @@ void downPreferRightBranching(double* data, std::int32_t n, std::int32_t u, doub
     tally.compared();
     if (!(child > sinking)) break;
     tally.exchanged();
+    tally.moved(1);
     data[hole] = child;
     hole = larger;
   }
+  tally.moved(2);  // the sinking value, set aside by the caller, into its slot
   data[hole] = sinking;
 }
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "tests/bits.h"
+#include "tests/reference_heap.h"
 
 namespace {
 
@@ -18,13 +20,45 @@ namespace {
 // equal, signed zeros and NaNs of either sign included: the steps' tie rule
 // rests on it.
 TEST(SiftMaxAndMin, GiveTheStandardLibrarysBitsOnTiesZerosAndNaNs) {
-  const double values[] = {0.0, -0.0, 1.0, -1.0, std::numeric_limits<double>::infinity(),
-                           std::nan(""), -std::nan("")};
+  const double values[] = {
+      0.0, -0.0, 1.0, -1.0, std::numeric_limits<double>::infinity(), std::nan(""), -std::nan("")};
   for (double a : values)
     for (double b : values) {
       EXPECT_EQ(bitsOf({sift::maxOf(a, b)}), bitsOf({std::max(a, b)})) << a << " max " << b;
       EXPECT_EQ(bitsOf({sift::minOf(a, b)}), bitsOf({std::min(a, b)})) << a << " min " << b;
     }
+}
+
+// The branching form of the right-preferring sift is the branch-free one's
+// stand-in wherever paths run straight: from every node of arrays that do
+// and do not, it must leave the same bits and tell the same comparisons,
+// exchanges and moves.
+TEST(SiftForms, BranchingAndBranchFreeSinksAgreeInBitsAndCounts) {
+  std::mt19937 rng(1312);
+  std::uniform_int_distribution<int> pick(0, 3);
+  std::vector<std::vector<double>> arrays;
+  for (std::size_t n : {1, 2, 3, 7, 8, 31, 100}) {
+    std::vector<double> ties(n), ascending(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ties[i] = pick(rng);
+      ascending[i] = static_cast<double>(i);
+    }
+    arrays.push_back(ties);
+    arrays.push_back(ascending);
+  }
+  for (const std::vector<double>& array : arrays) {
+    const auto n = static_cast<std::int32_t>(array.size());
+    for (std::int32_t u = 0; u < n; ++u) {
+      std::vector<double> branchFree = array, branching = array;
+      reference::Counts free, branch;
+      sift::downPreferRight(branchFree.data(), n, u, branchFree[u], free);
+      sift::downPreferRightBranching(branching.data(), n, u, branching[u], branch);
+      ASSERT_EQ(bitsOf(branching), bitsOf(branchFree)) << "n = " << n << ", u = " << u;
+      ASSERT_EQ(branch.comparisons, free.comparisons) << "n = " << n << ", u = " << u;
+      ASSERT_EQ(branch.exchanges, free.exchanges) << "n = " << n << ", u = " << u;
+      ASSERT_EQ(branch.moves, free.moves) << "n = " << n << ", u = " << u;
+    }
+  }
 }
 
 struct Violation {
