@@ -278,15 +278,27 @@ void upStopAtEqual(double* data, std::int32_t j, Tally& tally) {
 // asks for the nodes it will visit further ahead.
 constexpr std::int64_t kDeepPrefetchSize = std::int64_t{1} << 17;
 
+// Whether the drain takes three levels a round rather than two: the loads
+// of three levels go out together and the chain of dependent loads is a
+// third shorter. GCC's code for it takes 0.78 to 0.94 of the time of the
+// two-level rounds on the study's inputs (0.86 at 66666 random values);
+// Clang's takes 1.13 to 1.30 of it, so Clang builds keep two.
+#if defined(__clang__)
+constexpr bool kThreeLevelRounds = false;
+#else
+constexpr bool kThreeLevelRounds = true;
+#endif
+
 // Sinks `sinking`, bound for slot 0, below every greater child within
 // data[0..n), assuming n >= 0 and that both subtrees of the root are heaps. Ties go to the
 // left child; a value equal to its child stays. Indices are 64-bit so that
 // doubling one cannot overflow.
 //
-// Fast because it takes two levels per round: the two children and the four
-// grandchildren are loaded together, and the grandchild to go to is chosen
-// for both children before it is known which child wins. The chain of
-// dependent loads, which bounds the speed of a sift, is thus half as long.
+// Fast because it takes two levels per round, or three (kThreeLevelRounds):
+// the two children and the four grandchildren (and the eight below them) are
+// loaded together, and the grandchild to go to is chosen for both children
+// before it is known which child wins. The chain of dependent loads, which
+// bounds the speed of a sift, is thus half (a third) as long.
 // Comparisons beyond those of the rules only feed that choice and are not
 // told to the tally. The rounds ask the cache early for the levels below,
 // which lie side by side whichever way the path turns, and the children are
@@ -295,6 +307,79 @@ template <class Tally>
 void downPreferLeft(double* data, std::int32_t n, double sinking, Tally& tally) {
   assert(n >= 0);
   std::int64_t i = 0;
+  // Three levels a round while all eight great-grandchildren are there, where
+  // the compiler makes fast code of it.
+  while (kThreeLevelRounds) {
+    const std::int64_t left = 2 * i + 1;
+    const std::int64_t grandchildren = 2 * left + 1;
+    const std::int64_t greatGrandchildren = 2 * grandchildren + 1;
+    if (greatGrandchildren + 7 >= n) break;
+    prefetch(data, 16 * i + 15);
+    prefetch(data, 16 * i + 15 + kDoublesPerCacheLine);
+    prefetch(data, 16 * i + 30);
+    if (n > kDeepPrefetchSize) {
+      for (std::int64_t next = 32 * i + 31; next < 32 * i + 63; next += kDoublesPerCacheLine)
+        prefetch(data, next);
+      prefetch(data, 32 * i + 62);
+      for (std::int64_t next = 64 * i + 63; next < 64 * i + 127; next += kDoublesPerCacheLine)
+        prefetch(data, next);
+      prefetch(data, 64 * i + 126);
+    }
+    const double leftChild = data[left];
+    const double rightChild = data[left + 1];
+    const Pair g01 = loadPair(data + grandchildren), g23 = loadPair(data + grandchildren + 2);
+    const double* below = data + greatGrandchildren;
+    // Bit q: the right one of the q-th pair of great-grandchildren wins.
+    const unsigned rightsBelow =
+        lessBits(firsts(loadPair(below), loadPair(below + 2)), seconds(loadPair(below), loadPair(below + 2))) |
+        lessBits(firsts(loadPair(below + 4), loadPair(below + 6)), seconds(loadPair(below + 4), loadPair(below + 6)))
+            << 2;
+    const unsigned rightsMiddle = lessBits(firsts(g01, g23), seconds(g01, g23));
+    const bool rightWins = rightChild > leftChild;
+    const std::int64_t j = left + rightWins;
+    const std::int64_t pairBelow = 2 * rightWins + ((rightsMiddle >> rightWins) & 1);  // 0..3
+    const std::int64_t k = grandchildren + pairBelow;
+    const std::int64_t l = greatGrandchildren + 2 * pairBelow + ((rightsBelow >> pairBelow) & 1);
+
+    tally.compared();
+    tally.compared();
+    const double child = std::max(leftChild, rightChild);  // data[j], as one maxsd
+    if (!(sinking < child)) {
+      tally.moved(2);  // the sinking value, set aside by the caller, into its slot
+      data[i] = sinking;
+      return;
+    }
+    tally.exchanged();
+    tally.moved(1);
+    data[i] = child;
+    i = j;
+
+    tally.compared();
+    tally.compared();
+    const double grandchild = data[k];
+    if (!(sinking < grandchild)) {
+      tally.moved(2);  // the sinking value, set aside by the caller, into its slot
+      data[i] = sinking;
+      return;
+    }
+    tally.exchanged();
+    tally.moved(1);
+    data[i] = grandchild;
+    i = k;
+
+    tally.compared();
+    tally.compared();
+    const double greatGrandchild = data[l];
+    if (!(sinking < greatGrandchild)) {
+      tally.moved(2);  // the sinking value, set aside by the caller, into its slot
+      data[i] = sinking;
+      return;
+    }
+    tally.exchanged();
+    tally.moved(1);
+    data[i] = greatGrandchild;
+    i = l;
+  }
   for (;;) {
     const std::int64_t left = 2 * i + 1;
     const std::int64_t grandchildren = 2 * left + 1;
