@@ -61,10 +61,10 @@ void downPreferRight(double* data, std::int32_t n, std::int32_t u, double sinkin
   data[hole] = sinking;
 }
 
-// downPreferRight with a branch where the child is chosen, for paths that
-// run straight (those of an ascending input): there the processor foresees
-// the branch and loads the levels below before the comparisons are done,
-// where the branch-free form waits for each load in turn. Same results.
+// downPreferRight with a branch where the child is chosen, for paths whose
+// turns the processor foresees (those of an ascending input): there it loads
+// the levels below before the comparisons are done, where the branch-free
+// form waits for each load in turn. Same results.
 template <class Tally>
 void downPreferRightBranching(double* data, std::int32_t n, std::int32_t u, double sinking,
                               Tally& tally) {
@@ -149,13 +149,13 @@ constexpr std::int32_t kSiftsAfterMiss = 28;
 
 // Sifts the nodes from `from` down to `to`, last first, each with
 // sift(k, branching), skipping four at a time where fourStayPreferRight says
-// none would move. Before each run of single sifts, straight(k) says whether
-// their paths run straight, which picks the form of the run. As nothing moves
+// none would move. Before each run of single sifts, foreseen(k) says whether
+// their branches would be foreseen, which picks the form of the run. As nothing moves
 // where nodes are skipped, every node is sifted over the array the rules
 // would have in front of it.
-template <class Tally, class Straight, class Sift>
+template <class Tally, class Foreseen, class Sift>
 void siftSkippingStays(double* data, std::int32_t size, std::int32_t from, std::int32_t to,
-                       Tally& tally, Straight straight, Sift sift) {
+                       Tally& tally, Foreseen foreseen, Sift sift) {
   std::int32_t k = from;
   // The last parent may lack a right child; it goes first, on its own.
   if (k >= to && 2 * std::int64_t{k} + 2 >= size) sift(k--, false);
@@ -165,7 +165,7 @@ void siftSkippingStays(double* data, std::int32_t size, std::int32_t from, std::
     }
     if (k < to) break;
     const std::int32_t end = std::max(to, k - kSiftsAfterMiss);
-    if (straight(k)) {
+    if (foreseen(k)) {
       for (; k >= end; --k) sift(k, true);
     } else {
       for (; k >= end; --k) sift(k, false);
