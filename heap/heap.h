@@ -7,9 +7,13 @@
 //
 // The tie rules, each carried by the name of the sift in heap/sift.h that
 // applies it:
-//   buildBottomUp  stepToLeavesPreferRight, twoStepsToLeavesPreferRight and
-//                  downPreferRight: of two equal children the right one rises;
-//   buildTopDown   upStopAtEqual: an element equal to its parent stops;
+//   buildBottomUp  stepToLeavesPreferRight, twoStepsToLeavesPreferRight,
+//                  downPreferRight and downPreferRightBranching, and the
+//                  check fourStayPreferRight and probe pathPreferRight that
+//                  choose among them: of two equal children the right one
+//                  rises;
+//   buildTopDown   upStopAtEqual and the check risersStopAtEqual: an element
+//                  equal to its parent stops;
 //   pop            downPreferLeft: of two equal children the left one rises.
 // A sinking element equal to the child that would rise stays where it is.
 #pragma once
