@@ -1,7 +1,5 @@
 """Tests of tools/compare_runs.py on saved logs, a Linux run's and a Windows run's."""
 
-import contextlib
-import io
 import pathlib
 import sys
 import tempfile
@@ -14,20 +12,10 @@ sys.path.insert(0, str(HERE))
 import compare_runs  # noqa: E402
 import summarize_run  # noqa: E402
 from png_check import png_size  # noqa: E402
+from tool_run import run_tool  # noqa: E402
 
 DATA = HERE / "data"
 HEADER = "testing two building method of heapsort, #example =66666\n"
-
-
-def run_tool(module, *args):
-    """Runs module's main on args; returns (exit status, stdout, stderr)."""
-    out, err = io.StringIO(), io.StringIO()
-    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
-        try:
-            status = module.main([str(a) for a in args])
-        except SystemExit as exit:
-            status = exit.code
-    return status, out.getvalue(), err.getvalue()
 
 
 def rows(stdout):

@@ -1,7 +1,5 @@
 """Tests of tools/plot_study.py on saved study output."""
 
-import contextlib
-import io
 import json
 import os
 import pathlib
@@ -15,18 +13,11 @@ sys.path.insert(0, str(HERE))
 
 import plot_study  # noqa: E402
 from png_check import png_size  # noqa: E402
+from tool_run import run_tool  # noqa: E402
 
 DATA = HERE / "data"
 # Set by CTest to a study output made during the same test run.
 LIVE = os.environ.get("HEAPBENCH_STUDY_JSON")
-
-
-def run_tool(*args):
-    """Runs the tool's main on args; returns (exit status, stderr)."""
-    err = io.StringIO()
-    with contextlib.redirect_stderr(err):
-        status = plot_study.main([str(a) for a in args])
-    return status, err.getvalue()
 
 
 def entry(name, cpu_time=100.0, unit="ns", iterations=10, **extra):
@@ -81,14 +72,14 @@ class Plotting(unittest.TestCase):
     def test_fixture_plots_to_a_real_image(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "study.png")
-            self.assertEqual(run_tool(DATA / "study.json", path), (0, ""))
+            self.assertEqual(run_tool(plot_study, DATA / "study.json", path), (0, "", ""))
             png_size(path)
 
     @unittest.skipUnless(LIVE, "HEAPBENCH_STUDY_JSON names no fresh study output")
     def test_a_fresh_study_run_plots_too(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "live.png")
-            self.assertEqual(run_tool(LIVE, path), (0, ""))
+            self.assertEqual(run_tool(plot_study, LIVE, path), (0, "", ""))
             png_size(path)
 
     def test_methods_it_does_not_know_are_drawn_each_in_a_style_of_their_own(self):
@@ -105,13 +96,13 @@ class Plotting(unittest.TestCase):
             source = os.path.join(folder, "study.json")
             path = os.path.join(folder, "study.png")
             pathlib.Path(source).write_text(json.dumps(document))
-            self.assertEqual(run_tool(source, path), (0, ""))
+            self.assertEqual(run_tool(plot_study, source, path), (0, "", ""))
             png_size(path)
 
     def test_a_truncated_file_fails_with_its_place_and_writes_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "cut.png")
-            status, err = run_tool(DATA / "study_cut.json", path)
+            status, _, err = run_tool(plot_study, DATA / "study_cut.json", path)
             self.assertEqual(status, 1)
             self.assertRegex(err, r"study_cut\.json: not JSON: .* \(line \d+, column \d+\)\n")
             self.assertFalse(os.path.exists(path))

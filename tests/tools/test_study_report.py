@@ -1,7 +1,5 @@
 """Tests of tools/study_report.py on made-up and saved study output."""
 
-import contextlib
-import io
 import json
 import pathlib
 import sys
@@ -14,6 +12,7 @@ sys.path.insert(0, str(HERE))
 
 import study_report  # noqa: E402
 from png_check import png_size  # noqa: E402
+from tool_run import run_tool  # noqa: E402
 
 DATA = HERE / "data"
 
@@ -28,14 +27,6 @@ def entry(name, cpu_time, **counters):
 # Made-up times, chosen so that every ratio is a round number.
 TIMES = {"bottom_up_plain": 40.0, "top_down_plain": 160.0, "drain_plain": 500.0,
          "bottom_up": 10.0, "top_down": 30.0, "drain": 250.0}
-
-
-def run_tool(*args):
-    """Runs the tool's main on args; returns (exit status, stdout, stderr)."""
-    out, err = io.StringIO(), io.StringIO()
-    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
-        status = study_report.main([str(a) for a in args])
-    return status, out.getvalue(), err.getvalue()
 
 
 class Report(unittest.TestCase):
@@ -53,7 +44,7 @@ class Report(unittest.TestCase):
         self.path.write_text(json.dumps({"benchmarks": benchmarks}))
 
     def test_every_ratio_of_every_input_and_size(self):
-        status, out, err = run_tool(self.path)
+        status, out, err = run_tool(study_report, self.path)
         self.assertEqual((status, err), (0, ""))
         lines = out.splitlines()
         self.assertEqual(len(lines), 5)
@@ -65,43 +56,43 @@ class Report(unittest.TestCase):
         self.assertEqual(lines[4].split(), ["rand15", "100", "4.00", "3.00", "0.25", "0.19", "0.50"])
 
     def test_markdown_table(self):
-        status, out, _ = run_tool(self.path, "--markdown")
+        status, out, _ = run_tool(study_report, self.path, "--markdown")
         self.assertEqual(status, 0)
         lines = out.splitlines()
         self.assertEqual(lines[1], "|---|---:|" + "---:|" * len(study_report.RATIOS))
         self.assertEqual(lines[5], "| rand15 | 100 | 4.00 | 3.00 | 0.25 | 0.19 | 0.50 |")
 
     def test_counts_of_every_method_on_one_input_and_size(self):
-        status, out, err = run_tool(self.path, "--counts", "equal/10")
+        status, out, err = run_tool(study_report, self.path, "--counts", "equal/10")
         self.assertEqual((status, err), (0, ""))
         lines = out.splitlines()
         self.assertEqual(lines[0].split(), ["method", "ns", "comparisons", "exchanges", "moves"])
         self.assertEqual([line.split() for line in lines[1:]],
                          [["drain", "5", "2.5", "1", "3"], ["std_pop_heap", "7", "1.5", "-", "4.25"]])
-        status, out, _ = run_tool(self.path, "--counts", "equal/10", "--markdown")
+        status, out, _ = run_tool(study_report, self.path, "--counts", "equal/10", "--markdown")
         self.assertEqual(out.splitlines()[3], "| `std_pop_heap` | 7 | 1.5 | - | 4.25 |")
 
     def test_counts_where_nothing_ran(self):
-        status, out, err = run_tool(self.path, "--counts", "equal/11")
+        status, out, err = run_tool(study_report, self.path, "--counts", "equal/11")
         self.assertEqual((status, out), (1, ""))
         self.assertEqual(err, "%s: no method ran on equal at n = 11\n" % self.path)
 
     def test_plot_is_a_real_image(self):
         image = pathlib.Path(self.folder.name) / "report.png"
-        status, _, err = run_tool(self.path, "--plot", image)
+        status, _, err = run_tool(study_report, self.path, "--plot", image)
         self.assertEqual((status, err), (0, ""))
         width, height = png_size(image)
         self.assertGreater(width, height)
 
     def test_saved_study_output_without_plain_methods(self):
-        status, out, _ = run_tool(DATA / "study.json")
+        status, out, _ = run_tool(study_report, DATA / "study.json")
         self.assertEqual(status, 0)
         for line in out.splitlines()[1:]:
             self.assertEqual(line.split()[2], "-")
 
     def test_what_is_not_study_output_is_reported(self):
         self.path.write_text("{")
-        status, out, err = run_tool(self.path)
+        status, out, err = run_tool(study_report, self.path)
         self.assertEqual((status, out), (1, ""))
         self.assertIn("not JSON", err)
 

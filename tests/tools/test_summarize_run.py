@@ -1,6 +1,5 @@
 """Tests of tools/summarize_run.py on saved logs."""
 
-import contextlib
 import io
 import os
 import pathlib
@@ -14,19 +13,9 @@ sys.path.insert(0, str(HERE))
 
 import summarize_run  # noqa: E402
 from png_check import png_size  # noqa: E402
+from tool_run import run_tool  # noqa: E402
 
 DATA = HERE / "data"
-
-
-def run_tool(*args):
-    """Runs the tool's main on args; returns (exit status, stdout, stderr)."""
-    out, err = io.StringIO(), io.StringIO()
-    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
-        try:
-            status = summarize_run.main([str(a) for a in args])
-        except SystemExit as exit:
-            status = exit.code
-    return status, out.getvalue(), err.getvalue()
 
 
 def row(stdout, method):
@@ -39,7 +28,7 @@ def row(stdout, method):
 
 class GoodLog(unittest.TestCase):
     def test_summarizes_each_method_and_exits_zero(self):
-        status, out, err = run_tool(DATA / "good.log")
+        status, out, err = run_tool(summarize_run, DATA / "good.log")
         self.assertEqual((status, err), (0, ""))
         self.assertIn("66666 elements per heap", out)
         bottom = [float(x) for x in row(out, "bottom-Up")]
@@ -80,12 +69,12 @@ class GoodLog(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             path = pathlib.Path(folder) / "crlf.log"
             path.write_bytes(text.encode())
-            self.assertEqual(run_tool(path)[:2], run_tool(DATA / "good.log")[:2])
+            self.assertEqual(run_tool(summarize_run, path)[:2], run_tool(summarize_run, DATA / "good.log")[:2])
 
     def test_plot_is_a_real_image(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "run.png")
-            status, _, err = run_tool(DATA / "good.log", "--plot", path)
+            status, _, err = run_tool(summarize_run, DATA / "good.log", "--plot", path)
             self.assertEqual((status, err), (0, ""))
             width, height = png_size(path)
             self.assertGreater(width, height)
@@ -93,14 +82,14 @@ class GoodLog(unittest.TestCase):
 
 class BadLogs(unittest.TestCase):
     def test_build_failed_lines_are_counted_per_method(self):
-        status, out, err = run_tool(DATA / "failed.log")
+        status, out, err = run_tool(summarize_run, DATA / "failed.log")
         self.assertEqual((status, err), (0, ""))
         self.assertEqual(row(out, "bottom-Up")[-1], "1")
         self.assertEqual(row(out, "top-down")[-1], "1")
         self.assertEqual(row(out, "bottom-Up")[0], "115")
 
     def test_a_truncated_log_is_summarized_as_far_as_it_goes(self):
-        status, out, err = run_tool(DATA / "truncated.log")
+        status, out, err = run_tool(summarize_run, DATA / "truncated.log")
         self.assertEqual(status, 1)
         self.assertEqual(err, "%s:82: the log ends in the middle of this line, after 40 of 115 "
                               "trials: 'bottom-Up bu'\n" % (DATA / "truncated.log"))
@@ -114,7 +103,7 @@ class BadLogs(unittest.TestCase):
         self.assertEqual(run.times["bottom-Up"], [1.0])
 
     def test_unknown_lines_are_reported_with_their_numbers_and_the_rest_is_kept(self):
-        status, out, err = run_tool(DATA / "malformed.log")
+        status, out, err = run_tool(summarize_run, DATA / "malformed.log")
         self.assertEqual(status, 1)
         name = DATA / "malformed.log"
         self.assertEqual(err, "%s:11: unrecognised line: 'top-down building: 1.2 ms'\n"
@@ -138,7 +127,7 @@ class BadLogs(unittest.TestCase):
                 self.assertIn((number, message), run.problems)
 
     def test_a_missing_file_is_reported(self):
-        status, _, err = run_tool(DATA / "no_such.log")
+        status, _, err = run_tool(summarize_run, DATA / "no_such.log")
         self.assertEqual(status, 2)
         self.assertIn("no_such.log: cannot read", err)
 
