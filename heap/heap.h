@@ -12,8 +12,8 @@
 //                  check fourStayPreferRight and probe pathPreferRight that
 //                  choose among them: of two equal children the right one
 //                  rises;
-//   buildTopDown   upStopAtEqual and the check risersStopAtEqual: an element
-//                  equal to its parent stops;
+//   buildTopDown   upStopAtEqual, pairUpStopAtEqual and the check
+//                  risersStopAtEqual: an element equal to its parent stops;
 //   pop            downPreferLeft: of two equal children the left one rises.
 // A sinking element equal to the child that would rise stays where it is.
 #pragma once

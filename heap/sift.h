@@ -229,7 +229,8 @@ void twoStepsToLeavesPreferRight(double* data, std::int32_t n, std::int32_t k, T
 // for two.
 inline unsigned risersStopAtEqual(const double* data, std::int32_t i) {
   assert(i >= 7 && i % 2 == 1);
-  const double* parents = data + (i - 1) / 2;
+  // Unsigned, so that the compiler can halve with one shift.
+  const double* parents = data + static_cast<std::size_t>(i - 1) / 2;
   const Pair p01 = loadPair(parents), p23 = loadPair(parents + 2);
   // Each parent twice, against its two children.
   return lessBits(firsts(p01, p01), loadPair(data + i)) |
@@ -272,6 +273,74 @@ void upStopAtEqual(double* data, std::int32_t j, Tally& tally) {
   }
   tally.moved(1);
   data[hole] = rising;
+}
+
+// Kept out of the top-down build's loop, whose other paths, as on
+// descending input, run some 5 % faster with GCC without it.
+#if defined(__GNUC__)
+#define HEAPBENCH_NOINLINE __attribute__((noinline))
+#else
+#define HEAPBENCH_NOINLINE
+#endif
+
+// Inserts data[j] and then data[j + 1], for an odd j whose parent is less
+// than data[j], as two calls of upStopAtEqual would: siblings share every
+// ancestor, so while both go on rising they climb together, one load and one
+// write a level for the two, the second a level behind the first. Where one
+// of them stops, the other goes on alone. Every comparison is one the two
+// climbs make, on the value they see. Taken where eight neighbours all rise,
+// as on an ascending input, where each climbs to the root.
+template <class Tally>
+HEAPBENCH_NOINLINE void pairUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
+  assert(j >= 1 && j % 2 == 1 && data[(j - 1) / 2] < data[j]);
+  const double first = data[j], second = data[j + 1];
+  std::size_t above = static_cast<std::size_t>(j - 1) / 2;  // where first is bound
+  std::size_t hole = static_cast<std::size_t>(j) + 1;       // where second is bound
+  tally.compared();
+  tally.exchanged();
+  tally.moved(3);  // both set aside, the parent down into slot j
+  data[j] = data[above];
+  for (;;) {
+    if (above == 0) {  // first reached the root, where second meets it
+      tally.compared();
+      tally.moved(2);
+      if (first < second) {
+        tally.exchanged();
+        data[hole] = first;
+        data[0] = second;
+      } else {
+        data[hole] = second;
+        data[0] = first;
+      }
+      return;
+    }
+    const std::size_t parent = (above - 1) / 2;
+    const double value = data[parent];
+    tally.compared();
+    if (!(value < first)) {  // first stops; second climbs on from its slot
+      tally.moved(2);
+      data[above] = first;
+      data[hole] = second;
+      upStopAtEqual(data, static_cast<std::int32_t>(hole), tally);
+      return;
+    }
+    tally.exchanged();
+    // value has come down to `above`, and second meets it there.
+    tally.compared();
+    if (!(value < second)) {  // second stops; first climbs on from the parent
+      tally.moved(3);
+      data[hole] = second;
+      data[above] = value;
+      data[parent] = first;
+      if (parent != 0) upStopAtEqual(data, static_cast<std::int32_t>(parent), tally);
+      return;
+    }
+    tally.exchanged();
+    tally.moved(1);
+    data[hole] = value;
+    hole = above;
+    above = parent;
+  }
 }
 
 // Heaps larger than this many elements outgrow the caches, and the drain
@@ -503,6 +572,15 @@ void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
       });
 }
 
+// Whether slot k is the first of its level.
+inline bool startsLevel(std::int32_t k) { return ((k + 1) & k) == 0; }
+
+// The top-down build finds the risers of up to this many elements before it
+// inserts any: one loop over the risers of 32 rather than of 8, whose end on
+// random data is a branch the processor cannot foresee. The mask of risers
+// has 32 bits.
+constexpr std::int32_t kRisersAtOnce = 32;
+
 // Arranges data[0..size) in max-heap order by sifting each element up in
 // turn, as if inserted one at a time.
 template <class Tally>
@@ -519,16 +597,37 @@ void buildTopDown(double* data, std::int32_t size, Tally& tally) {
   // the slot above, which the riser passed and so is no NaN; in a heap built
   // this way every parent is at least its child where neither is a NaN. So a
   // neighbour not greater than the old parent is not greater than the new.)
-  for (; size - i >= 8; i += 8) {
+  // The eights that follow in the same level are checked before any of
+  // these is inserted: their parents are other slots of the parents' level,
+  // which no insertion from this level touches, and their own slots too.
+  while (size - i >= 8) {
     unsigned rising = risersStopAtEqual(data, i);
-    if (rising == kAllEight) {  // an ascending input: a plain loop
-      for (std::int32_t k = i; k < i + 8; ++k) upStopAtEqual(data, k, tally);
+    if (rising == kAllEight) {  // an ascending input: siblings climb in pairs
+      for (std::int32_t k = i; k < i + 8; k += 2) pairUpStopAtEqual(data, k, tally);
+      i += 8;
       continue;
     }
+    if (rising == 0) {  // as on descending and equal inputs: on at once
+      if (!std::is_same<Tally, NoTally>::value) {
+        for (int k = 0; k < 8; ++k) tally.compared();
+      }
+      i += 8;
+      continue;
+    }
+    std::int32_t width = 8;
+    for (std::int32_t next = i + 8; width < kRisersAtOnce && size - next >= 8 && !startsLevel(next);
+         next += 8) {
+      const unsigned more = risersStopAtEqual(data, next);
+      if (more == kAllEight) break;  // its own turn, in pairs
+      rising |= more << width;
+      width += 8;
+    }
     if (!std::is_same<Tally, NoTally>::value) {
-      for (unsigned stay = ~rising & kAllEight; stay != 0; stay &= stay - 1) tally.compared();
+      const unsigned all = width == 32 ? ~0u : (1u << width) - 1;
+      for (unsigned stay = ~rising & all; stay != 0; stay &= stay - 1) tally.compared();
     }
     for (; rising != 0; rising &= rising - 1) upStopAtEqual(data, i + lowestBit(rising), tally);
+    i += width;
   }
   for (; i < size; ++i) upStopAtEqual(data, i, tally);
 }

@@ -161,6 +161,22 @@ Values descendingWithNaNs(std::size_t n) {
   return a;
 }
 
+// Rising values, so that the top-down build inserts its eights in pairs, with
+// the pairs' strangest meetings early on: zeros of either sign that meet at
+// the root, equal siblings, and a NaN in slot 2 at which the climbs of its
+// subtree stop.
+Values risingWithTies(std::size_t n) {
+  Values a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = i == 2   ? std::nan("")
+           : i < 7  ? -8.0 + static_cast<double>(i)
+           : i == 7 ? 0.0
+           : i == 8 ? -0.0
+                    : static_cast<double>((i + 1) / 2);
+  }
+  return a;
+}
+
 void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
 
 class LiteralRules : public testing::TestWithParam<Input> {
@@ -259,6 +275,7 @@ std::vector<Input> allInputs() {
   inputs.push_back({"zeros_and_nans", zerosAndNaNs});
   inputs.push_back({"runs", runs});
   inputs.push_back({"descending_with_nans", descendingWithNaNs});
+  inputs.push_back({"rising_with_ties", risingWithTies});
   return inputs;
 }
 
