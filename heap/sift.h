@@ -577,9 +577,9 @@ inline bool startsLevel(std::int32_t k) { return ((k + 1) & k) == 0; }
 
 // The top-down build finds the risers of up to this many elements before it
 // inserts any: one loop over the risers of 32 rather than of 8, whose end on
-// random data is a branch the processor cannot foresee. The mask of risers
-// has 32 bits.
+// random data is a branch the processor cannot foresee.
 constexpr std::int32_t kRisersAtOnce = 32;
+static_assert(kRisersAtOnce <= 32, "the risers' mask is an unsigned of 32 bits");
 
 // Arranges data[0..size) in max-heap order by sifting each element up in
 // turn, as if inserted one at a time.
@@ -623,7 +623,7 @@ void buildTopDown(double* data, std::int32_t size, Tally& tally) {
       width += 8;
     }
     if (!std::is_same<Tally, NoTally>::value) {
-      const unsigned all = width == 32 ? ~0u : (1u << width) - 1;
+      const unsigned all = ~0u >> (32 - width);
       for (unsigned stay = ~rising & all; stay != 0; stay &= stay - 1) tally.compared();
     }
     for (; rising != 0; rising &= rising - 1) upStopAtEqual(data, i + lowestBit(rising), tally);
