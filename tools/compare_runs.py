@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Compares two saved heapbench logs (two machines, Linux against the Windows
-build, before and after a change).
+build, before and after a change), each of one run or of several.
 
 For each build method, and for the ratio of the two builds' times within each
-trial, prints both runs' trials and medians, the ratio of the medians (B / A),
+trial, prints both logs' trials and medians, the ratio of the medians (B / A),
 the p-value of a two-sided Mann-Whitney U test on the trials and a verdict.
-With --plot FILE.png it also draws both runs' distributions on shared axes.
+With --plot FILE.png it also draws both logs' distributions on shared axes.
 
 Problems in either log are reported on standard error as summarize_run.py
 reports them and make the exit status 1; the comparison still covers
@@ -17,9 +17,10 @@ import math
 import statistics
 import sys
 
-from inputs import BAD_INPUT, open_text, report_failure
-from plotting import pyplot, save
-from summarize_run import METHODS, TRIALS, parse
+from inputs import (BAD_INPUT, LOG_ERRORS, METHODS, TRIALS, MissingModule, command, read_log_file,
+                    report_failure, report_problems)
+from plotting import pyplot, save, shared_bins
+from summarize_run import runs, trial_count
 
 # The chance, accepted, of calling two runs of the same machine different.
 ALPHA = 0.05
@@ -32,25 +33,24 @@ DIRECTIONS = {"ms": ("faster", "slower"), "ratio": ("lower", "higher")}
 
 
 def mann_whitney_u():
-    """SciPy's Mann-Whitney U test; exits with advice if SciPy is missing."""
+    """SciPy's Mann-Whitney U test; raises MissingModule if there is no SciPy."""
     try:
         from scipy.stats import mannwhitneyu
     except ImportError:
-        sys.exit("comparing needs SciPy for %s (on Debian: apt-get install python3-scipy,"
-                 " then use /usr/bin/python3)" % sys.executable)
+        raise MissingModule("SciPy", "python3-scipy") from None
     return mannwhitneyu
 
 
-def trial_ratios(run):
-    """Top-down time over bottom-up time of every trial with both times."""
-    pairs = zip(run.times[METHODS[0]], run.times[METHODS[1]])
-    return [top / bottom for bottom, top in pairs if bottom > 0]
+def trial_ratios(log):
+    """Top-down time over bottom-up time of every trial with both times, but
+    those where the bottom-up build took no time that the clock could see."""
+    return [top / bottom for bottom, top in log.pairs if bottom > 0]
 
 
-def measures(run):
+def measures(log):
     """(name, kind, values) of each quantity compared: both methods' times, the ratio."""
-    return [(method, "ms", run.times[method]) for method in METHODS] + \
-        [(RATIO, "ratio", trial_ratios(run))]
+    return [(method, "ms", log.times[method]) for method in METHODS] + \
+        [(RATIO, "ratio", trial_ratios(log))]
 
 
 def compare(a, b, kind, test):
@@ -75,70 +75,71 @@ def compare(a, b, kind, test):
     return median_a, median_b, ratio, p, verdict
 
 
-def describe(label, name, run):
-    """One line saying what a run is."""
-    trials = min(len(run.times[m]) for m in METHODS)
-    failed = sum(run.failures.values())
-    size = "" if run.examples is None else ", %d elements per heap" % run.examples
-    return "%s: %s%s, %d trials, %d failed builds\n" % (label, name, size, trials, failed)
+def describe(label, name, log):
+    """One line saying what a log is."""
+    failed = sum(log.failures.values())
+    return "%s: %s, %s, %d trials, %d failed builds\n" % (label, name, runs(log), len(log.pairs), failed)
 
 
-def report(runs, names, test, out):
-    """Writes the comparison of runs (A, B) to out, with test being mann_whitney_u()."""
-    for label, name, run in zip("AB", names, runs):
-        out.write(describe(label, name, run))
+def report(logs, names, test, out):
+    """Writes the comparison of logs (A, B) to out, with test being mann_whitney_u()."""
+    for label, name, log in zip("AB", names, logs):
+        out.write(describe(label, name, log))
     out.write("%-21s %8s %8s %10s %10s %7s %9s  %s\n"
               % ("measure", "trials A", "trials B", "median A", "median B", "B / A", "p-value", "verdict"))
-    for (name, kind, a), (_, _, b) in zip(measures(runs[0]), measures(runs[1])):
+    for (name, kind, a), (_, _, b) in zip(measures(logs[0]), measures(logs[1])):
         median_a, median_b, ratio, p, verdict = compare(a, b, kind, test)
         label = name + (" ms" if kind == "ms" else "")
         out.write("%-21s %8d %8d %10.4g %10.4g %7.3f %9.2g  %s\n"
                   % (label, len(a), len(b), median_a, median_b, ratio, p, verdict))
 
 
-def plot(runs, names, path):
-    """Draws both runs' distributions of each measure, on shared bins, into path."""
+def draw(logs, names):
+    """A figure of both logs' distributions of each measure, on shared bins."""
     plt = pyplot()
-    both = list(zip(measures(runs[0]), measures(runs[1])))
+    both = list(zip(measures(logs[0]), measures(logs[1])))
     figure, axes = plt.subplots(1, len(both), figsize=(5 * len(both), 4.2))
     for column, ((name, kind, a), (_, _, b)) in zip(axes, both):
-        everything = a + b
-        low, high = (min(everything), max(everything)) if everything else (0.0, 1.0)
-        # The same bins for both runs, so that their bars compare.
-        bins = [low + (high - low) * i / 40 for i in range(41)] if high > low else 10
+        bins = shared_bins(a + b)
         for label, run_name, values in zip("AB", names, (a, b)):
             column.hist(values, bins=bins, alpha=0.6, label="%s: %s" % (label, run_name))
         column.set(title=name, xlabel="ms" if kind == "ms" else "ratio", ylabel="trials")
         column.legend(fontsize="small")
         column.grid(alpha=0.3)
-    save(figure, path, dpi=100)
+    figure.tight_layout()
+    return figure
 
 
+def plot(logs, names, path):
+    """Draws both logs' distributions of each measure, on shared bins, into path."""
+    save(draw(logs, names), path, dpi=100)
+
+
+@command
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("a", metavar="A.log", help="a saved standard error log of heapbench")
     parser.add_argument("b", metavar="B.log", help="another, compared with the first")
     parser.add_argument("--plot", metavar="FILE.png", help="also draw both distributions into this PNG file")
-    parser.add_argument("--trials", type=int, default=TRIALS,
-                        help="trials in a complete run (default %(default)s)")
+    parser.add_argument("--trials", type=trial_count, default=TRIALS,
+                        help="trials in a whole run (default %(default)s)")
     args = parser.parse_args(argv)
     test = mann_whitney_u()
 
     names = (args.a, args.b)
-    runs = []
+    logs = []
     for name in names:
         try:
-            with open_text(name, errors="replace", newline="") as log:
-                runs.append(parse(log, args.trials))
-        except OSError as error:
+            logs.append(read_log_file(name, args.trials))
+        except LOG_ERRORS as error:
             return report_failure(name, error)
-    report(runs, names, test, sys.stdout)
+    report(logs, names, test, sys.stdout)
+    sys.stdout.flush()
+    for name, log in zip(names, logs):
+        report_problems(name, log.problems)
     if args.plot:
-        plot(runs, names, args.plot)
-    for name, run in zip(names, runs):
-        for number, message in run.problems:
-            sys.stderr.write("%s:%d: %s\n" % (name, number, message))
-    return BAD_INPUT if any(run.problems for run in runs) else 0
+        plot(logs, names, args.plot)
+    return BAD_INPUT if any(log.problems for log in logs) else 0
 
 
 if __name__ == "__main__":

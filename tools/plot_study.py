@@ -2,17 +2,19 @@
 """Plots the JSON output of heapbench-study (--benchmark_format=json).
 
 Draws one PNG: per distribution, a panel of time per element against n (log
-scale) for every method, and a panel of comparisons and exchanges per element
-of every method the study counted. Methods it does not know are drawn too, in
-a style of their own. Where the study ran with repetitions, the median is
-plotted.
+scale) for every method, and a panel of comparisons, exchanges and moves per
+element of every method the study counted. Each method has a colour and line
+style of its own in every panel, and in the operations panels each count a
+marker of its own; one legend, beside the panels, names them all. Methods it
+does not know are drawn too, in a style of their own. Where the study ran with
+repetitions, the median is plotted.
 """
 
 import argparse
 import math
 import sys
 
-from inputs import STUDY_ERRORS, load_study_file, report_failure
+from inputs import COUNTERS, STUDY_ERRORS, command, load_study_file, report_failure
 from inputs import StudyError, load_study as load  # noqa: F401 (this tool's reader, as its tests use it)
 from plotting import pyplot, save
 
@@ -20,12 +22,17 @@ from plotting import pyplot, save
 # are not named here follow in alphabetical order.
 METHODS = ("bottom_up", "top_down", "drain", "std_make_heap", "std_push_heap", "std_pop_heap")
 DISTRIBUTIONS = ("rand15", "rand31", "ascending", "descending", "equal", "four")
+# Each method of heapbench and its standard-library counterpart share a
+# colour, in different lines.
 STYLE = {"bottom_up": ("C0", "-"), "top_down": ("C1", "-"), "drain": ("C2", "-"),
          "std_make_heap": ("C0", ":"), "std_push_heap": ("C1", ":"), "std_pop_heap": ("C2", ":")}
 # Methods without a style of their own take the next colours after those, in
 # dash-dot lines.
 OTHER_COLOURS = tuple("C%d" % i for i in range(3, 10))
 OTHER_LINE = "-."
+# The marker of each count in the operations panels, and of times.
+MARKERS = {"comparisons": "o", "exchanges": "x", "moves": "^"}
+TIME_MARKER = "."
 
 
 def in_order(names, known):
@@ -39,9 +46,11 @@ def styles(methods):
     return {m: STYLE[m] if m in STYLE else (next(others), OTHER_LINE) for m in methods}
 
 
-def plot(medians, path):
-    """Draws the figure described above into path."""
+def draw(medians):
+    """The figure described above."""
     plt = pyplot()
+    from matplotlib.lines import Line2D
+
     distributions = in_order({d for _, d in medians}, DISTRIBUTIONS)
     methods = in_order({m for m, _ in medians}, METHODS)
     style = styles(methods)
@@ -49,43 +58,44 @@ def plot(medians, path):
     rows = math.ceil((len(distributions) * 2) / columns)
     figure, axes = plt.subplots(rows, columns, figsize=(5 * columns, 3.8 * rows), squeeze=False)
     panels = iter(axes.flat)
+    counted = set()
     for distribution in distributions:
-        times = next(panels)
-        for method in methods:
-            by_size = medians.get((method, distribution))
-            if not by_size:
-                continue
-            sizes = sorted(by_size)
-            colour, line = style[method]
-            times.plot(sizes, [by_size[n]["ns"] for n in sizes], color=colour, linestyle=line,
-                       marker=".", label=method)
-        times.set(title="time per element, %s" % distribution, xlabel="n",
-                  ylabel="ns per element")
-        times.set_xscale("log", base=2)
-        times.set_yscale("log")
-        times.legend(fontsize="small")
-        times.grid(alpha=0.3)
-
-        counts = next(panels)
+        times, counts = next(panels), next(panels)
         for method in methods:
             by_size = medians.get((method, distribution), {})
-            colour, _ = style[method]
-            for counter, line in (("comparisons", "-"), ("exchanges", "--")):
+            colour, line = style[method]
+            sizes = sorted(by_size)
+            if sizes:
+                times.plot(sizes, [by_size[n]["ns"] for n in sizes], color=colour, linestyle=line,
+                           marker=TIME_MARKER, label=method)
+            for counter in COUNTERS:
                 sizes = [n for n in sorted(by_size) if counter in by_size[n]]
-                if not sizes:
-                    continue
-                counts.plot(sizes, [by_size[n][counter] for n in sizes], color=colour, linestyle=line,
-                            marker=".", label="%s %s" % (method, counter))
-        counts.set(title="operations per element, %s" % distribution, xlabel="n",
-                   ylabel="per element")
-        counts.set_xscale("log", base=2)
-        counts.legend(fontsize="small")
-        counts.grid(alpha=0.3)
+                if sizes:
+                    counted.add(counter)
+                    counts.plot(sizes, [by_size[n][counter] for n in sizes], color=colour, linestyle=line,
+                                marker=MARKERS[counter], fillstyle="none", label="%s %s" % (method, counter))
+        times.set(title="time per element, %s" % distribution, xlabel="n", ylabel="ns per element")
+        times.set_yscale("log")
+        counts.set(title="operations per element, %s" % distribution, xlabel="n", ylabel="per element")
+        for panel in (times, counts):
+            panel.set_xscale("log", base=2)
+            panel.grid(alpha=0.3)
     for unused in panels:
         unused.set_visible(False)
-    save(figure, path, dpi=90)
+    figure.tight_layout()
+    handles = [Line2D([], [], color=style[m][0], linestyle=style[m][1], label=m) for m in methods]
+    handles += [Line2D([], [], color="black", linestyle="none", marker=MARKERS[c], fillstyle="none", label=c)
+                for c in COUNTERS if c in counted]
+    figure.legend(handles=handles, loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
+    return figure
 
 
+def plot(medians, path):
+    """Draws the figure described above into path."""
+    save(draw(medians), path, dpi=90)
+
+
+@command
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")

@@ -16,7 +16,8 @@ import argparse
 import os
 import sys
 
-from inputs import STUDY_ERRORS, load_study_file, report_failure
+import inputs
+from inputs import STUDY_ERRORS, command, load_study_file, nothing_to_compare, report_failure
 
 PAIRS = (("bottom_up", "std_make_heap"), ("top_down", "std_push_heap"), ("drain", "std_pop_heap"))
 
@@ -27,17 +28,8 @@ GRID_SIZES = tuple(2 ** e for e in range(10, 23, 2)) + (66666,)
 
 
 def ratios(medians):
-    """Rows of (distribution, n, [ratio or None per pair]) for every size measured."""
-    rows = []
-    keys = sorted({(d, n) for (_, d), by_size in medians.items() for n in by_size})
-    for distribution, n in keys:
-        row = []
-        for ours, theirs in PAIRS:
-            a = medians.get((ours, distribution), {}).get(n)
-            b = medians.get((theirs, distribution), {}).get(n)
-            row.append(a["ns"] / b["ns"] if a and b and b["ns"] > 0 else None)
-        rows.append((distribution, n, row))
-    return rows
+    """Rows of (distribution, n, [ratio or None per pair of PAIRS]) for every size measured."""
+    return inputs.ratios(medians, PAIRS)
 
 
 def side_by_side(builds, sizes=None):
@@ -103,18 +95,23 @@ def print_side_by_side(names, builds, sizes):
                                                                  behind, cells))
 
 
+@command
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("json", nargs="+", help="heapbench-study's JSON output, or - for standard input")
     parser.add_argument("--grid", action="store_true", help="only the sizes 2^10, 2^12, ..., 2^22 and 66666")
     args = parser.parse_args(argv)
+    sizes = GRID_SIZES if args.grid else None
     builds = []
     for path in args.json:
         try:
             builds.append(load_study_file(path))
+            rows = [row for row in ratios(builds[-1]) if sizes is None or row[1] in sizes]
+            error = nothing_to_compare(rows, PAIRS)
+            if error:
+                raise error
         except STUDY_ERRORS as error:
             return report_failure(path, error)
-    sizes = GRID_SIZES if args.grid else None
     if len(builds) == 1:
         print_one(builds[0], sizes)
     else:

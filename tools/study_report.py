@@ -5,7 +5,9 @@ median time of top_down over bottom_up for the plain methods and for the
 engineered ones, and of each engineered method over its plain one. With
 --plot FILE.png it also draws these ratios against n; with --counts
 INPUT/N it prints instead every method's time and counts per element on that
-input and size.
+input and size; with --floor, instead, each of heapbench's methods' time over
+that of the pass, which reads and writes every element once, beside its time
+over the standard library's counterpart.
 
 A plain method is named as its engineered one with "_plain" after it.
 """
@@ -13,8 +15,10 @@ A plain method is named as its engineered one with "_plain" after it.
 import argparse
 import sys
 
-from inputs import COUNTERS, STUDY_ERRORS, load_study_file, report_failure
+import inputs
+from inputs import BAD_INPUT, COUNTERS, STUDY_ERRORS, command, load_study_file, nothing_to_compare, report_failure
 from plotting import pyplot, save
+from study_ratios import PAIRS as STANDARD_PAIRS
 
 ENGINEERED = ("bottom_up", "top_down", "drain")
 PLAIN_SUFFIX = "_plain"
@@ -22,20 +26,18 @@ PLAIN_SUFFIX = "_plain"
 RATIOS = (("top-down/bottom-up plain", "top_down" + PLAIN_SUFFIX, "bottom_up" + PLAIN_SUFFIX),
           ("top-down/bottom-up engineered", "top_down", "bottom_up")) + \
     tuple(("%s engineered/plain" % m, m, m + PLAIN_SUFFIX) for m in ENGINEERED)
+PAIRS = tuple((over, under) for _, over, under in RATIOS)
+# The floor: the study's pass over every element, and each method's time over
+# its time beside the method's time over the standard library's.
+FLOOR = "pass"
+FLOOR_RATIOS = tuple(("%s/%s" % (ours, under), ours, under)
+                     for ours, standard in STANDARD_PAIRS for under in (FLOOR, standard))
+FLOOR_PAIRS = tuple((over, under) for _, over, under in FLOOR_RATIOS)
 
 
-def ratios(medians):
-    """Rows of (distribution, n, [ratio or None per RATIOS]) for every size measured."""
-    rows = []
-    keys = sorted({(d, n) for (_, d), by_size in medians.items() for n in by_size})
-    for distribution, n in keys:
-        row = []
-        for _, over, under in RATIOS:
-            a = medians.get((over, distribution), {}).get(n)
-            b = medians.get((under, distribution), {}).get(n)
-            row.append(a["ns"] / b["ns"] if a and b and b["ns"] > 0 else None)
-        rows.append((distribution, n, row))
-    return rows
+def ratios(medians, pairs=PAIRS):
+    """Rows of (distribution, n, [ratio or None per pair]) for every size measured."""
+    return inputs.ratios(medians, pairs)
 
 
 def input_and_size(text):
@@ -84,27 +86,27 @@ def cell(ratio):
     return "-" if ratio is None else "%.2f" % ratio
 
 
-def table(rows, out):
-    """Writes rows to out as a plain table, a column per ratio."""
-    headings = [heading for heading, _, _ in RATIOS]
+def table(rows, out, columns=RATIOS):
+    """Writes rows to out as a plain table, a column per ratio of columns."""
+    headings = [heading for heading, _, _ in columns]
     out.write("%-11s %9s" % ("data", "n") + "".join("  %s" % h for h in headings) + "\n")
     for distribution, n, row in rows:
         cells = "".join("  %*s" % (len(h), cell(r)) for h, r in zip(headings, row))
         out.write("%-11s %9d%s\n" % (distribution, n, cells))
 
 
-def markdown(rows, out):
-    """Writes rows to out as a Markdown table."""
-    out.write("| input | n |" + "".join(" %s |" % h for h, _, _ in RATIOS) + "\n")
-    out.write("|---|---:|" + "---:|" * len(RATIOS) + "\n")
+def markdown(rows, out, columns=RATIOS):
+    """Writes rows to out as a Markdown table, a column per ratio of columns."""
+    out.write("| input | n |" + "".join(" %s |" % h for h, _, _ in columns) + "\n")
+    out.write("|---|---:|" + "---:|" * len(columns) + "\n")
     for distribution, n, row in rows:
         out.write("| %s | %d |" % (distribution, n) + "".join(" %s |" % cell(r) for r in row) + "\n")
 
 
-def plot(rows, path):
-    """Draws each ratio against n, a line per distribution, into path: the two
-    of top-down over bottom-up above on one scale, the three of engineered
-    over plain below on another."""
+def draw(rows):
+    """A figure of each ratio against n, a line per distribution: the two of
+    top-down over bottom-up above on one scale, the three of engineered over
+    plain below on another."""
     plt = pyplot()
     from matplotlib.ticker import FormatStrFormatter, LogLocator, NullFormatter
 
@@ -132,9 +134,16 @@ def plot(rows, path):
     handles, labels = panels[0].get_legend_handles_labels()
     if handles:
         axes[0][2].legend(handles, labels, title="input", loc="center")
-    save(figure, path, dpi=90)
+    figure.tight_layout()
+    return figure
 
 
+def plot(rows, path):
+    """Draws the figure of draw(rows) into path."""
+    save(draw(rows), path, dpi=90)
+
+
+@command
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
@@ -142,7 +151,11 @@ def main(argv=None):
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     parser.add_argument("--counts", metavar="INPUT/N", type=input_and_size,
                         help="print every method's time and counts on this input and size instead")
+    parser.add_argument("--floor", action="store_true",
+                        help="print each method's time over the pass and over the standard library's instead")
     args = parser.parse_args(argv)
+    if args.floor and (args.counts or args.plot):
+        parser.error("--floor takes neither --counts nor --plot")
     try:
         medians = load_study_file(args.json)
     except STUDY_ERRORS as error:
@@ -151,11 +164,16 @@ def main(argv=None):
         rows = counts(medians, *args.counts)
         if not rows:
             sys.stderr.write("%s: no method ran on %s at n = %d\n" % ((args.json,) + args.counts))
-            return 1
+            return BAD_INPUT
         (markdown_counts if args.markdown else table_counts)(rows, sys.stdout)
         return 0
-    rows = ratios(medians)
-    (markdown if args.markdown else table)(rows, sys.stdout)
+    columns = FLOOR_RATIOS if args.floor else RATIOS
+    pairs = FLOOR_PAIRS if args.floor else PAIRS
+    rows = ratios(medians, pairs)
+    error = nothing_to_compare(rows, pairs)
+    if error:
+        return report_failure(args.json, error)
+    (markdown if args.markdown else table)(rows, sys.stdout, columns)
     if args.plot:
         plot(rows, args.plot)
     return 0

@@ -11,6 +11,7 @@ sys.path.insert(0, str(HERE))
 
 import compare_runs  # noqa: E402
 import summarize_run  # noqa: E402
+from inputs import read_log  # noqa: E402
 from png_check import png_size  # noqa: E402
 from tool_run import run_tool  # noqa: E402
 
@@ -29,13 +30,13 @@ def rows(stdout):
     return table
 
 
-def write_log(folder, name, trials, newline="\n"):
-    """Writes a complete log of (bottom-up ms, top-down ms) trials; returns its path."""
+def write_log(folder, name, trials, newline="\n", extra=""):
+    """Writes a log of (bottom-up ms, top-down ms) trials, then extra; returns its path."""
     lines = [HEADER.rstrip("\n")]
     for bottom, top in trials:
         lines += ["bottom-Up building: %gms" % bottom, "top-down building: %gms" % top]
     path = pathlib.Path(folder) / name
-    path.write_bytes("".join(line + newline for line in lines).encode())
+    path.write_bytes(("".join(line + newline for line in lines) + extra).encode())
     return path
 
 
@@ -43,12 +44,12 @@ class Comparison(unittest.TestCase):
     def test_a_linux_run_against_a_windows_run(self):
         status, out, err = run_tool(compare_runs, DATA / "good.log", DATA / "win32.log")
         self.assertEqual((status, err), (0, ""))
-        self.assertIn("A: %s, 66666 elements per heap, 115 trials, 0 failed builds" % (DATA / "good.log"), out)
+        self.assertIn("A: %s, 1 run, 66666 elements per heap, 115 trials, 0 failed builds" % (DATA / "good.log"), out)
         table = rows(out)
         runs = []
         for log in ("good.log", "win32.log"):
             with open(DATA / log, newline="") as lines:
-                runs.append(summarize_run.parse(lines))
+                runs.append(read_log(lines))
         for method in summarize_run.METHODS:
             expected = [summarize_run.describe(run.times[method])[2] for run in runs]
             trials_a, trials_b, median_a, median_b, ratio, p, verdict = table[method + " ms"]
@@ -65,19 +66,19 @@ class Comparison(unittest.TestCase):
         cases = [
             ("slower", [(1, 3)] * 9, [(2, 6)] * 9, ["B slower", "B slower", "no difference shown"]),
             ("equal", [(1, 3)] * 9, [(1, 3)] * 9, ["no difference shown"] * 3),
-            ("few", [(1, 3), (2, 6)] * 5, [(4, 8)] * 8, ["too few trials"] * 3),
+            ("few", [(1, 3), (2, 6)] * 4, [(4, 8)] * 8, ["too few trials"] * 3),
         ]
         with tempfile.TemporaryDirectory() as folder:
             for name, a, b, verdicts in cases:
                 with self.subTest(name):
                     status, out, _ = run_tool(compare_runs, write_log(folder, "a.log", a),
-                                              write_log(folder, "b.log", b), "--trials", 0)
+                                              write_log(folder, "b.log", b), "--trials", len(a))
                     self.assertEqual(status, 0)
                     self.assertEqual([row[6] for row in rows(out).values()], verdicts)
             a = [(t, 3 * t) for t in (1, 2, 3, 4, 5)]
             b = [(t, 2 * t) for t in (6, 7, 8, 9, 10)]
             table = rows(run_tool(compare_runs, write_log(folder, "a.log", a), write_log(folder, "b.log", b),
-                                  "--trials", 0)[1])
+                                  "--trials", 5)[1])
         self.assertEqual(table["bottom-Up ms"][:6], [5, 5, 3, 8, 2.667, float("%.2g" % apart)])
         self.assertEqual(table["top-down ms"][2:5], [9, 16, 1.778])
         self.assertEqual(table[compare_runs.RATIO][2:5], [3, 2, 0.667])
@@ -102,6 +103,53 @@ class Comparison(unittest.TestCase):
         self.assertEqual((status, err), (0, ""))
         for row in rows(out).values():
             self.assertEqual(row[4:], [1.0, 1.0, "no difference shown"])
+
+    def test_logs_of_several_runs_compare_over_all_their_trials(self):
+        good = (DATA / "good.log").read_text()
+        with tempfile.TemporaryDirectory() as folder:
+            shared = pathlib.Path(folder) / "shared.log"
+            shared.write_text(good * 2)
+            status, out, err = run_tool(compare_runs, shared, DATA / "good.log")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("A: %s, 2 runs, 66666 elements per heap, 230 trials, 0 failed builds" % shared, out)
+        for name, row in rows(out).items():
+            self.assertEqual(row[:2], [230, 115])
+            self.assertEqual(row[2], row[3])  # the same trials twice: the same medians
+
+    def test_trials_failures_and_ratios_are_counted_as_the_log_has_them(self):
+        trials = [(1 + t, 3 + t) for t in range(10)]
+        cases = [
+            # A trial whose bottom-up build the clock saw take no time has no ratio.
+            ("a build of 0 ms", write_log, [(0, 3)] + trials[1:], 10, [10, 10, 9], 0),
+            # The log cut after a whole bottom-up line: 10 trials, and 11 bottom-up times.
+            ("cut after a bottom-up line", lambda *a: write_log(*a, extra="bottom-Up building: 9ms\n"), trials, 12,
+             [11, 10, 10], 0),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, make, a, whole, counts, failed in cases:
+                with self.subTest(name):
+                    path = make(folder, "a.log", a)
+                    status, out, _ = run_tool(compare_runs, path, path, "--trials", whole)
+                    self.assertIn("A: %s, 1 run, 66666 elements per heap, 10 trials, 0 failed builds" % path, out)
+                    self.assertEqual([row[0] for row in rows(out).values()], counts)
+        _, out, _ = run_tool(compare_runs, DATA / "failed.log", DATA / "good.log")
+        self.assertIn("A: %s, 1 run, 66666 elements per heap, 115 trials, 2 failed builds" % (DATA / "failed.log"),
+                      out)
+
+    def test_plot_draws_both_runs_of_each_measure_on_the_same_bins(self):
+        logs = []
+        for log in ("good.log", "win32.log"):
+            with open(DATA / log, newline="") as lines:
+                logs.append(read_log(lines))
+        figure = compare_runs.draw(logs, ("good.log", "win32.log"))
+        for panel, a, b in zip(figure.axes, compare_runs.measures(logs[0]), compare_runs.measures(logs[1])):
+            with self.subTest(a[0]):
+                self.assertEqual(panel.get_title(), a[0])
+                bars = [list(container) for container in panel.containers]
+                self.assertEqual([bar.get_x() for bar in bars[0]], [bar.get_x() for bar in bars[1]])
+                self.assertEqual([sum(bar.get_height() for bar in run) for run in bars], [115, 115])
+                self.assertAlmostEqual(bars[0][0].get_x(), min(a[2] + b[2]))
+                self.assertAlmostEqual(bars[0][-1].get_x() + bars[0][-1].get_width(), max(a[2] + b[2]))
 
     def test_plot_is_a_real_image(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -131,13 +179,38 @@ class BadLogs(unittest.TestCase):
 
     def test_a_truncated_log_is_compared_as_far_as_it_goes(self):
         _, out, _ = run_tool(compare_runs, DATA / "win32.log", DATA / "win32_truncated.log")
-        self.assertIn("B: %s, 66666 elements per heap, 30 trials" % (DATA / "win32_truncated.log"), out)
+        self.assertIn("B: %s, 1 run, 66666 elements per heap, 30 trials" % (DATA / "win32_truncated.log"), out)
         self.assertEqual(rows(out)[compare_runs.RATIO][:2], [115, 30])
 
     def test_a_missing_file_is_reported(self):
         status, out, err = run_tool(compare_runs, DATA / "good.log", DATA / "no_such.log")
         self.assertEqual((status, out), (2, ""))
         self.assertIn("no_such.log: cannot read", err)
+
+    def test_a_run_of_more_trials_than_a_run_has_is_refused_beyond_them(self):
+        with tempfile.TemporaryDirectory() as folder:
+            long = write_log(folder, "long.log", [(1, 2)] * 116)
+            status, out, err = run_tool(compare_runs, long, DATA / "good.log")
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "%s:232: a run has 115 trials, and this one goes on: the rest of it is left out\n" % long)
+        self.assertEqual([row[0] for row in rows(out).values()], [115] * 3)
+
+    def test_what_is_not_a_log_is_said_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            empty = pathlib.Path(folder) / "empty.log"
+            empty.write_bytes(b"")
+            for a, b in ((empty, DATA / "good.log"), (DATA / "good.log", DATA / "study.json")):
+                with self.subTest(a=a.name, b=b.name):
+                    status, out, err = run_tool(compare_runs, a, b)
+                    self.assertEqual((status, out), (1, ""))
+                    self.assertRegex(err, r"^\S+: not a heapbench log: [^\n]+\n$")
+
+    def test_an_image_it_cannot_write_is_one_line_after_the_logs_problems(self):
+        problems = run_tool(compare_runs, DATA / "good.log", DATA / "truncated.log")[2]
+        status, out, err = run_tool(compare_runs, DATA / "good.log", DATA / "truncated.log", "--plot", "/dev/full")
+        self.assertEqual(status, 3)
+        self.assertEqual(err, problems + "/dev/full: cannot write: No space left on device\n")
+        self.assertIn("B / A", out)
 
 
 if __name__ == "__main__":

@@ -58,6 +58,7 @@ class Loading(unittest.TestCase):
             (json.dumps({"benchmarks": [entry("drain/rand15/16/2")]}), "is not named"),
             (json.dumps({"benchmarks": [entry("drain/Rand15/16")]}), "is not named"),
             (json.dumps({"benchmarks": [entry("drain/rand15/0")]}), "impossible figures"),
+            (json.dumps({"benchmarks": [entry("drain/rand15/16", -3.0)]}), "impossible figures"),
             (json.dumps({"benchmarks": [entry("drain/rand15/16", unit="fortnights")]}), "no usable"),
             (json.dumps({"benchmarks": ["drain/rand15/16"]}), "benchmark 0 is not an object"),
         ]
@@ -98,6 +99,54 @@ class Plotting(unittest.TestCase):
             pathlib.Path(source).write_text(json.dumps(document))
             self.assertEqual(run_tool(plot_study, source, path), (0, "", ""))
             png_size(path)
+
+    def test_panels_draw_the_medians_each_method_in_a_style_of_its_own(self):
+        medians = plot_study.load((DATA / "study.json").read_text())
+        figure = plot_study.draw(medians)
+        panels = {panel.get_title(): panel for panel in figure.axes if panel.get_visible()}
+        self.assertEqual(len(panels), 4)
+        for distribution in ("rand15", "ascending"):
+            times = panels["time per element, %s" % distribution].get_lines()
+            self.assertEqual(sorted(line.get_label() for line in times), sorted(plot_study.METHODS))
+            method_style = {}
+            for line in times:
+                by_size = medians[(line.get_label(), distribution)]
+                self.assertEqual(list(line.get_xdata()), sorted(by_size))
+                self.assertEqual(list(line.get_ydata()), [by_size[n]["ns"] for n in sorted(by_size)])
+                method_style[line.get_label()] = (line.get_color(), line.get_linestyle())
+            self.assertEqual(len(set(method_style.values())), len(method_style))
+
+            counts = panels["operations per element, %s" % distribution].get_lines()
+            drawn = {}
+            for line in counts:
+                method, counter = line.get_label().split()
+                by_size = medians[(method, distribution)]
+                self.assertEqual(list(line.get_ydata()), [by_size[n][counter] for n in sorted(by_size)])
+                self.assertEqual((line.get_color(), line.get_linestyle()), method_style[method])
+                drawn[(method, counter)] = line.get_marker()
+            # Every count that the study counted, each with its own marker.
+            counted = {(m, c) for (m, d), by_size in medians.items() if d == distribution
+                       for c in plot_study.COUNTERS if c in by_size[min(by_size)]}
+            self.assertEqual(set(drawn), counted)
+            self.assertIn(("bottom_up", "comparisons"), drawn)
+            # A marker per count, and no two lines alike.
+            markers = {counter: marker for (_, counter), marker in drawn.items()}
+            self.assertEqual(len(set(markers.values())), len(markers))
+            self.assertEqual({k: markers[k[1]] for k in drawn}, drawn)
+            self.assertEqual(len({method_style[m] + (marker,) for (m, _), marker in drawn.items()}), len(drawn))
+
+    def test_one_legend_beside_the_panels_names_every_method_and_count(self):
+        medians = plot_study.load((DATA / "study.json").read_text())
+        figure = plot_study.draw(medians)
+        self.assertFalse([panel for panel in figure.axes if panel.get_legend()])
+        (legend,) = figure.legends
+        labels = [text.get_text() for text in legend.get_texts()]
+        self.assertEqual(labels, list(plot_study.METHODS) + ["comparisons", "exchanges"])
+        figure.canvas.draw()
+        box = legend.get_window_extent()
+        for panel in figure.axes:
+            if panel.get_visible():
+                self.assertFalse(box.overlaps(panel.get_window_extent()), panel.get_title())
 
     def test_a_truncated_file_fails_with_its_place_and_writes_nothing(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -14,6 +14,9 @@ sys.path.insert(0, str(HERE.parents[1] / "tools"))
 import study_ratios  # noqa: E402
 from plot_study import load  # noqa: E402
 
+sys.path.insert(0, str(HERE))
+from tool_run import run_tool  # noqa: E402
+
 DATA = HERE / "data"
 
 
@@ -49,6 +52,46 @@ class Ratios(unittest.TestCase):
         self.assertIn("study_cut.json: not JSON", err.getvalue())
 
 
+    def test_one_build_prints_each_ratio_under_its_heading_and_grid_keeps_its_sizes(self):
+        # A ratio of its own in every cell, and a size that --grid drops.
+        times = {"bottom_up/rand15/1024": 10.0, "std_make_heap/rand15/1024": 40.0,
+                 "top_down/rand15/1024": 30.0, "std_push_heap/rand15/1024": 60.0,
+                 "drain/rand15/1024": 90.0, "std_pop_heap/rand15/1024": 45.0,
+                 "bottom_up/four/100": 10.0, "std_make_heap/four/100": 10.0}
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "study.json"
+            path.write_text(study(times))
+            cases = [([], [("four", "100", {"bottom_up/std_make_heap": "1.000", "top_down/std_push_heap": "-",
+                                             "drain/std_pop_heap": "-"}),
+                           ("rand15", "1024", {"bottom_up/std_make_heap": "0.250", "top_down/std_push_heap": "0.500",
+                                               "drain/std_pop_heap": "2.000"})]),
+                     (["--grid"], [("rand15", "1024", {"bottom_up/std_make_heap": "0.250",
+                                                       "top_down/std_push_heap": "0.500",
+                                                       "drain/std_pop_heap": "2.000"})])]
+            for options, expected in cases:
+                with self.subTest(options=options):
+                    status, out, err = run_tool(study_ratios, path, *options)
+                    self.assertEqual((status, err), (0, ""))
+                    headings, *lines = [line.split() for line in out.splitlines()]
+                    self.assertEqual(headings[:2], ["data", "n"])
+                    self.assertEqual([(line[0], line[1], dict(zip(headings[2:], line[2:]))) for line in lines],
+                                     expected)
+
+    def test_nothing_to_compare(self):
+        document = json.loads((DATA / "study.json").read_text())
+        ours = [b for b in document["benchmarks"] if not b["run_name"].startswith("std_")]
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "ours.json"
+            path.write_text(json.dumps({"benchmarks": ours}))
+            for source, options in ((path, []), (DATA / "study.json", ["--grid"]),
+                                    (path, [DATA / "study.json"]), (DATA / "study.json", [path])):
+                with self.subTest(source=source.name, options=options):
+                    status, out, err = run_tool(study_ratios, source, *options)
+                    self.assertEqual((status, out), (1, ""))
+                    self.assertRegex(err, r"^\S+\.json: nothing to compare: no input and size where both methods"
+                                          r" of a pair ran \(bottom_up and std_make_heap, .*\)\n$")
+
+
 def study(times):
     """Study JSON, as text, of {name: cpu_time}."""
     return json.dumps({"benchmarks": [entry(name, t) for name, t in times.items()]})
@@ -80,6 +123,12 @@ class SideBySide(unittest.TestCase):
                          {"bottom_up": (0.5, "rand15", 100, 0, 2), "drain": (0.5, "four", 1024, 0, 1)})
         self.assertEqual(study_ratios.worst(rows, 1),
                          {"bottom_up": (1.5, "rand15", 1024, 1, 1), "drain": (0.25, "four", 1024, 0, 1)})
+
+    def test_a_ratio_of_1_or_more_is_behind(self):
+        for ratio, behind in ((0.999, 0), (1.0, 1), (1.5, 1)):
+            with self.subTest(ratio=ratio):
+                rows = [("drain", "four", 1024, [ratio]), ("drain", "four", 4096, [0.5])]
+                self.assertEqual(study_ratios.worst(rows, 0)["drain"][3:], (behind, 2))
 
     def test_grid_is_every_second_power_of_two_from_2_to_10_to_2_to_22_and_66666(self):
         self.assertEqual(study_ratios.GRID_SIZES, (1024, 4096, 16384, 65536, 262144, 1048576, 4194304, 66666))

@@ -84,6 +84,40 @@ class Report(unittest.TestCase):
         width, height = png_size(image)
         self.assertGreater(width, height)
 
+    def test_each_panel_draws_its_own_ratio(self):
+        rows = study_report.ratios(study_report.load_study_file(self.path))
+        figure = study_report.draw(rows)
+        panels = {panel.get_title(): panel for panel in figure.axes if panel.get_title()}
+        self.assertEqual(list(panels), [heading for heading, _, _ in study_report.RATIOS])
+        for index, (heading, _, _) in enumerate(study_report.RATIOS):
+            with self.subTest(heading):
+                drawn = {line.get_label(): list(zip(line.get_xdata(), line.get_ydata()))
+                         for line in panels[heading].get_lines() if not line.get_label().startswith("_")}
+                expected = {}
+                for distribution, n, row in rows:
+                    if row[index] is not None:
+                        expected.setdefault(distribution, []).append((n, row[index]))
+                self.assertEqual(drawn, expected)
+                self.assertTrue(drawn)
+
+    def test_markdown_tables_have_a_cell_for_every_heading_on_every_line(self):
+        for options in (["--markdown"], ["--counts", "equal/10", "--markdown"]):
+            with self.subTest(options=options):
+                status, out, _ = run_tool(study_report, self.path, *options)
+                self.assertEqual(status, 0)
+                lines = out.splitlines()
+                cells = [line.count("|") for line in lines]
+                self.assertEqual(cells, [cells[0]] * len(lines))
+                self.assertRegex(lines[1], r"^\|(-+:?\|)+$")
+
+    def test_nothing_to_compare(self):
+        self.path.write_text(json.dumps({"benchmarks": [entry("drain/rand15/100", 5.0),
+                                                        entry("std_pop_heap/rand15/100", 5.0)]}))
+        status, out, err = run_tool(study_report, self.path)
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "%s: nothing to compare: no input and size where both methods of a pair ran (%s)\n"
+                         % (self.path, ", ".join("%s and %s" % pair for pair in study_report.PAIRS)))
+
     def test_saved_study_output_without_plain_methods(self):
         status, out, _ = run_tool(study_report, DATA / "study.json")
         self.assertEqual(status, 0)
@@ -95,6 +129,58 @@ class Report(unittest.TestCase):
         status, out, err = run_tool(study_report, self.path)
         self.assertEqual((status, out), (1, ""))
         self.assertIn("not JSON", err)
+
+
+# Made-up times of heapbench's methods, the standard library's and the pass,
+# chosen so that every ratio is a round number.
+FLOOR_TIMES = {"pass": 2.0, "bottom_up": 10.0, "std_make_heap": 40.0, "top_down": 30.0,
+               "std_push_heap": 60.0, "drain": 250.0, "std_pop_heap": 500.0}
+
+
+class Floor(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        benchmarks = [entry("%s/rand31/1000" % m, t) for m, t in FLOOR_TIMES.items()]
+        # A second input without the pass, and a third with only the pass and one method.
+        benchmarks += [entry("drain/four/64", 6.0), entry("std_pop_heap/four/64", 4.0),
+                       entry("pass/gauss/16", 0.5), entry("top_down/gauss/16", 2.0)]
+        self.path = pathlib.Path(self.folder.name) / "study.json"
+        self.path.write_text(json.dumps({"benchmarks": benchmarks}))
+
+    def test_each_method_over_the_pass_beside_it_over_the_standard_librarys(self):
+        status, out, err = run_tool(study_report, self.path, "--floor")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.splitlines()
+        self.assertEqual(lines[0].split(), ["data", "n", "bottom_up/pass", "bottom_up/std_make_heap",
+                                            "top_down/pass", "top_down/std_push_heap",
+                                            "drain/pass", "drain/std_pop_heap"])
+        self.assertEqual([line.split() for line in lines[1:]],
+                         [["four", "64", "-", "-", "-", "-", "-", "1.50"],
+                          ["gauss", "16", "-", "-", "4.00", "-", "-", "-"],
+                          ["rand31", "1000", "5.00", "0.25", "15.00", "0.50", "125.00", "0.50"]])
+
+    def test_markdown_table(self):
+        status, out, _ = run_tool(study_report, self.path, "--floor", "--markdown")
+        self.assertEqual(status, 0)
+        lines = out.splitlines()
+        cells = [line.count("|") for line in lines]
+        self.assertEqual(cells, [2 + 1 + len(study_report.FLOOR_RATIOS)] * len(lines))
+        self.assertEqual(lines[4], "| rand31 | 1000 | 5.00 | 0.25 | 15.00 | 0.50 | 125.00 | 0.50 |")
+
+    def test_nothing_to_compare_without_the_pass_or_the_standard_librarys(self):
+        self.path.write_text(json.dumps({"benchmarks": [entry("drain/rand15/100", 5.0),
+                                                        entry("drain_plain/rand15/100", 5.0)]}))
+        status, out, err = run_tool(study_report, self.path, "--floor")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("drain and pass, drain and std_pop_heap", err)
+
+    def test_floor_takes_no_other_report(self):
+        for options in (["--counts", "rand31/1000"], ["--plot", pathlib.Path(self.folder.name) / "a.png"]):
+            with self.subTest(options=options):
+                status, out, err = run_tool(study_report, self.path, "--floor", *options)
+                self.assertEqual((status, out), (2, ""))
+                self.assertIn("--floor takes neither --counts nor --plot", err)
 
 
 if __name__ == "__main__":

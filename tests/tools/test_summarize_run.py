@@ -12,10 +12,20 @@ sys.path.insert(0, str(HERE.parents[1] / "tools"))
 sys.path.insert(0, str(HERE))
 
 import summarize_run  # noqa: E402
+from inputs import TRIALS, read_log  # noqa: E402
 from png_check import png_size  # noqa: E402
 from tool_run import run_tool  # noqa: E402
 
 DATA = HERE / "data"
+HEADER = "testing two building method of heapsort, #example =66666\n"
+# Set by CTest to a log of heapbench made during the same test run.
+LIVE_LOG = os.environ.get("HEAPBENCH_LOG")
+
+
+def trials(count, first=1):
+    """The timing lines of count trials, the times counting up from first."""
+    return "".join("bottom-Up building: %dms\ntop-down building: %dms\n" % (t, 2 * t)
+                   for t in range(first, first + count))
 
 
 def row(stdout, method):
@@ -30,7 +40,7 @@ class GoodLog(unittest.TestCase):
     def test_summarizes_each_method_and_exits_zero(self):
         status, out, err = run_tool(summarize_run, DATA / "good.log")
         self.assertEqual((status, err), (0, ""))
-        self.assertIn("66666 elements per heap", out)
+        self.assertEqual(out.splitlines()[0], "heapbench log, 1 run, 66666 elements per heap")
         bottom = [float(x) for x in row(out, "bottom-Up")]
         top = [float(x) for x in row(out, "top-down")]
         for figures in (bottom, top):
@@ -46,7 +56,7 @@ class GoodLog(unittest.TestCase):
                        "bottom-Up building: 1ms\n", "top-down building: 2ms\n",
                        "bottom-Up building: 2ms\n", "top-down building: 4ms\n",
                        "bottom-Up building: 6ms\n", "top-down building: 3ms\n"])
-        run = summarize_run.parse(io.StringIO(log), expected_trials=3)
+        run = read_log(io.StringIO(log), trials=3)
         self.assertEqual(run.problems, [])
         self.assertEqual(summarize_run.describe(run.times["bottom-Up"]), (3, 1, 2, 3, 6, 2.6457513110645907))
         self.assertEqual(summarize_run.describe(run.times["top-down"])[:5], (3, 2, 3, 3, 4))
@@ -60,16 +70,17 @@ class GoodLog(unittest.TestCase):
         for text, value in cases:
             with self.subTest(text=text):
                 log = header + "bottom-Up building: %sms\ntop-down building: %sms\n" % (text, text)
-                run = summarize_run.parse(io.StringIO(log), expected_trials=1)
+                run = read_log(io.StringIO(log), trials=1)
                 self.assertEqual(run.problems, [])
                 self.assertEqual(run.times, {"bottom-Up": [value], "top-down": [value]})
 
-    def test_reads_windows_line_ends(self):
-        text = (DATA / "good.log").read_text().replace("\n", "\r\n")
-        with tempfile.TemporaryDirectory() as folder:
-            path = pathlib.Path(folder) / "crlf.log"
-            path.write_bytes(text.encode())
-            self.assertEqual(run_tool(summarize_run, path)[:2], run_tool(summarize_run, DATA / "good.log")[:2])
+    def test_reads_windows_and_old_mac_line_ends(self):
+        expected = run_tool(summarize_run, DATA / "good.log")
+        for ending in ("\r\n", "\r"):
+            with self.subTest(ending=ending), tempfile.TemporaryDirectory() as folder:
+                path = pathlib.Path(folder) / "other.log"
+                path.write_bytes((DATA / "good.log").read_bytes().replace(b"\n", ending.encode()))
+                self.assertEqual(run_tool(summarize_run, path), expected)
 
     def test_plot_is_a_real_image(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -78,6 +89,31 @@ class GoodLog(unittest.TestCase):
             self.assertEqual((status, err), (0, ""))
             width, height = png_size(path)
             self.assertGreater(width, height)
+
+    def test_plot_draws_every_trial_and_both_histograms_on_the_same_bins(self):
+        with open(DATA / "failed.log", newline="") as lines:
+            log = read_log(lines)
+        figure = summarize_run.draw(log)
+        per_trial, histogram = figure.axes
+        for line, method in zip(per_trial.get_lines(), summarize_run.METHODS):
+            self.assertEqual(line.get_label(), method)
+            self.assertEqual(list(line.get_xdata()), list(range(1, TRIALS + 1)))
+            self.assertEqual(list(line.get_ydata()), log.times[method])
+        bars = [[patch for patch in container] for container in histogram.containers]
+        self.assertEqual(len(bars), 2)
+        self.assertEqual([bar.get_x() for bar in bars[0]], [bar.get_x() for bar in bars[1]])
+        self.assertEqual([sum(bar.get_height() for bar in method) for method in bars], [TRIALS, TRIALS])
+        self.assertAlmostEqual(bars[0][0].get_x(), min(log.times["bottom-Up"] + log.times["top-down"]))
+
+    @unittest.skipUnless(LIVE_LOG, "HEAPBENCH_LOG names no fresh log of heapbench")
+    def test_a_fresh_log_of_heapbench_is_one_whole_run(self):
+        # The tool's count of trials in a run is the program's.
+        status, out, err = run_tool(summarize_run, LIVE_LOG)
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out.splitlines()[0], r"^heapbench log, 1 run, \d+ elements per heap$")
+        for method in summarize_run.METHODS:
+            self.assertEqual(row(out, method)[0], str(TRIALS))
+            self.assertEqual(row(out, method)[-1], "0")
 
 
 class BadLogs(unittest.TestCase):
@@ -98,7 +134,7 @@ class BadLogs(unittest.TestCase):
 
     def test_a_run_that_stops_between_lines_is_reported_too(self):
         log = "testing two building method of heapsort, #example =66666\nbottom-Up building: 1ms\n"
-        run = summarize_run.parse(io.StringIO(log))
+        run = read_log(io.StringIO(log))
         self.assertEqual(run.problems, [(3, "the run ends after 0 of 115 trials")])
         self.assertEqual(run.times["bottom-Up"], [1.0])
 
@@ -123,13 +159,100 @@ class BadLogs(unittest.TestCase):
         for line, number, message in cases:
             with self.subTest(line=line):
                 text = line if number == 1 else header + line
-                run = summarize_run.parse(io.StringIO(text), expected_trials=0)
+                run = read_log(io.StringIO(text), trials=1)
                 self.assertIn((number, message), run.problems)
 
     def test_a_missing_file_is_reported(self):
         status, _, err = run_tool(summarize_run, DATA / "no_such.log")
         self.assertEqual(status, 2)
         self.assertIn("no_such.log: cannot read", err)
+
+    def test_more_trials_than_a_run_has_are_left_out(self):
+        log = read_log(io.StringIO(HEADER + trials(5) + "build failed!\n" + trials(2, 6) + "build failed!\n"),
+                       trials=5)
+        self.assertEqual(log.problems, [(13, "a run has 5 trials, and this one goes on: the rest of it is left out")])
+        self.assertEqual(log.times["bottom-Up"], [1, 2, 3, 4, 5])
+        self.assertEqual(log.failures, {"bottom-Up": 0, "top-down": 1})
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "long.log"
+            path.write_text(HEADER + trials(TRIALS + 1000))
+            status, out, err = run_tool(summarize_run, path)
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "%s:%d: a run has %d trials, and this one goes on: the rest of it is left out\n"
+                         % (path, 2 * TRIALS + 2, TRIALS))
+        # The first trials are kept: 2 to 2 x TRIALS ms.
+        figures = row(out, "top-down")
+        self.assertEqual([figures[0], figures[1], figures[4]], [str(TRIALS), "2", str(2 * TRIALS)])
+
+    def test_what_is_not_a_log_is_said_once(self):
+        cases = [("empty.log", b"", "it is empty"),
+                 ("garbage.log", bytes(range(256)) * 40, "no line of it is one that heapbench prints"),
+                 ("study.json", (DATA / "study.json").read_bytes(), "no line of it is one that heapbench prints")]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, content, why in cases:
+                with self.subTest(name):
+                    path = pathlib.Path(folder) / name
+                    path.write_bytes(content)
+                    self.assertEqual(run_tool(summarize_run, path),
+                                     (1, "", "%s: not a heapbench log: %s\n" % (path, why)))
+
+
+class SharedLogs(unittest.TestCase):
+    """Logs of several runs, one after the other, as heapbench 2>> run.log makes."""
+
+    def summarize(self, text, *options):
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "shared.log"
+            path.write_bytes(text.encode())
+            status, out, err = run_tool(summarize_run, path, *options)
+        return status, out, err.replace(str(path), "shared.log")
+
+    def test_whole_runs_are_read_as_that_many_and_summarized_together(self):
+        good = (DATA / "good.log").read_text()
+        status, out, err = self.summarize(good * 3)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines()[0], "heapbench log, 3 runs, 66666 elements per heap")
+        alone = run_tool(summarize_run, DATA / "good.log")[1]
+        for method in summarize_run.METHODS:
+            figures = row(out, method)
+            self.assertEqual(figures[0], str(3 * TRIALS))
+            # The same trials thrice: the same figures, but for the spread.
+            self.assertEqual(figures[1:5] + figures[6:], row(alone, method)[1:5] + row(alone, method)[6:])
+
+    def test_each_run_is_checked(self):
+        short = HEADER + trials(2)
+        cases = [
+            ("a short run, then a whole one", short + HEADER + trials(3, 3), 2,
+             ["shared.log:6: the run ends after 2 of 3 trials"]),
+            ("a run cut within a line, the next header after it", short + "bottom-Up buil" + HEADER + trials(3), 2,
+             ["shared.log:6: the run ends in the middle of this line, after 2 of 3 trials, and the next begins"]),
+            ("two sizes", HEADER + trials(3) + HEADER.replace("66666", "1000") + trials(3), 2,
+             ["shared.log:8: this run has 1000 elements per heap, the first 66666"]),
+            ("a whole run, then one cut", HEADER + trials(3) + short + "bottom-Up building: 3ms\n", 2,
+             ["shared.log:14: the run ends after 2 of 3 trials"]),
+        ]
+        for name, text, runs, problems in cases:
+            with self.subTest(name):
+                status, out, err = self.summarize(text, "--trials", 3)
+                self.assertEqual(status, 1)
+                self.assertEqual(err.splitlines(), problems)
+                self.assertTrue(out.startswith("heapbench log, %d runs, 66666 elements per heap\n" % runs))
+                self.assertEqual(row(out, "top-down")[0], str(text.count("top-down building")))
+
+
+class Failures(unittest.TestCase):
+    def test_an_image_it_cannot_write_is_one_line_after_the_logs_own_problems(self):
+        problems = run_tool(summarize_run, DATA / "truncated.log")[2]
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [(os.path.join(folder, "missing", "run.png"), "No such file or directory"),
+                     (folder, "Is a directory"), ("/dev/full", "No space left on device")]
+            for path, why in cases:
+                with self.subTest(path):
+                    status, out, err = run_tool(summarize_run, DATA / "truncated.log", "--plot", path)
+                    self.assertEqual(status, 3)
+                    self.assertEqual(err, problems + "%s: cannot write: %s\n" % (path, why))
+                    self.assertIn("bottom-Up", out)
+            self.assertEqual(os.listdir(folder), [])
 
 
 if __name__ == "__main__":
