@@ -43,8 +43,9 @@ constexpr unsigned kLatencyMicroseconds = 100000;
 // How long past the end of the tone a slow device may hold the call.
 constexpr auto kGrace = std::chrono::milliseconds(500);
 // How long a stalled player, once killed, is waited for before it is left to
-// the system; only a process stuck inside the kernel takes more than a moment.
-constexpr auto kReapTime = std::chrono::milliseconds(50);
+// the system: a player that grew large takes a while to be torn down on a
+// busy machine, and only one stuck inside the kernel takes longer than this.
+constexpr auto kReapTime = std::chrono::milliseconds(250);
 // Frames computed and handed over per write.
 constexpr snd_pcm_uframes_t kChunkFrames = 1024;
 

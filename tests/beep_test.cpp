@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -161,6 +165,34 @@ BeepCall timedBeep(unsigned long frequency, unsigned long duration) {
   return BeepCall{played, took.count(), err.text()};
 }
 
+// Whether this process has no child left, running or ended; reaps one that
+// ended.
+bool noChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+// One call of Beep in a child on a terminal of the test's own: what it
+// returned, how long the child took, and all that reached the terminal (its
+// standard output and error, and the bell).
+BeepCall beepOnATerminal(unsigned long frequency, unsigned long duration) {
+  int terminal = -1;
+  const Clock::time_point before = Clock::now();
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) _exit(Beep(frequency, duration));
+  BeepCall call{-1, 0, ""};
+  if (child < 0) {
+    ADD_FAILURE() << "no terminal for the call";
+    return call;
+  }
+  char buffer[256];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    call.err.append(buffer, static_cast<std::size_t>(got));
+  close(terminal);
+  int status = -1;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) call.played = WEXITSTATUS(status);
+  call.milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count();
+  return call;
+}
+
 TEST_F(BeepThroughAlsa, PlaysTheToneForItsFullDuration) {
   useDefaultDevice(wavRecorderDevice(wavPath_));
 
@@ -213,6 +245,7 @@ TEST_F(BeepThroughAlsa, StalledDevicesHoldTheCallOnlyForItsGrace) {
       EXPECT_EQ(stalled.err, "");
       EXPECT_GE(stalled.milliseconds, 300);
       EXPECT_LT(stalled.milliseconds, 300 + kLateMilliseconds);
+      EXPECT_TRUE(noChildLeft()) << "the stalled player is left running, or unreaped";
     }
     // A device that works plays again at once.
     useDefaultDevice(wavRecorderDevice(wavPath_));
@@ -221,6 +254,67 @@ TEST_F(BeepThroughAlsa, StalledDevicesHoldTheCallOnlyForItsGrace) {
     const Recording wav = readWav(wavPath_);
     EXPECT_EQ(wav.samples.size(), wav.rate / 5) << "200 ms of samples";
   }
+}
+
+TEST_F(BeepThroughAlsa, DevicesThatFinishWithinTheGracePlayAndShowNothing) {
+  struct Case {
+    const char* what;
+    const char* command;  // that the device's samples are written to
+    unsigned long duration;
+    long long heldAtLeast;  // how long the device holds the call, in ms
+  };
+  const Case cases[] = {
+      {"a device that finishes 200 ms after the tone", "cat >/dev/null; sleep 1.2", 1000, 1150},
+      {"a device that prints on both streams", "echo out; echo err >&2; cat >/dev/null", 200, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    useDefaultDevice(std::string("{ type file slave.pcm null file \"|") + c.command + "\" }");
+    const BeepCall call = beepOnATerminal(1000, c.duration);
+    EXPECT_EQ(call.played, 1);
+    EXPECT_EQ(call.err, "") << "the device's text, or the bell";
+    EXPECT_GE(call.milliseconds, c.heldAtLeast);
+    EXPECT_LT(call.milliseconds, static_cast<long long>(c.duration) + kLateMilliseconds);
+  }
+}
+
+TEST_F(BeepThroughAlsa, NoPlayerOutlivesAProgramKilledDuringAStalledTone) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  useDefaultDevice("{ type file slave.pcm null file \"" + fifo + "\" }");
+  // The program's orphans come to the test, which can then see its player.
+  // Emulators of a CPU (qemu-user) may not know the call.
+  if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+    ASSERT_EQ(errno, EINVAL) << std::strerror(errno);
+    GTEST_SKIP() << "this system cannot make the test a subreaper of the program's orphans";
+  }
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    setpgid(0, 0);  // a group of its own, which its player joins
+    _exit(Beep(1000, 3000));
+  }
+  setpgid(program, program);
+  // By now the player is stalled, opening a FIFO that no one reads.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(program, SIGKILL);
+  int status = -1;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+
+  // The player, of the program's group, is now the test's child: it ended
+  // with the program, or it is still stalled and is ended here.
+  pid_t player = 0;
+  const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
+  while ((player = waitpid(-program, &status, WNOHANG)) == 0 && Clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (player == 0) {
+    kill(-program, SIGKILL);
+    while (waitpid(-program, nullptr, 0) > 0) {
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_GT(player, 0) << (player == 0 ? "the player outlived the program" : "no player started");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed with the program";
 }
 
 TEST_F(BeepTest, WhereNoToneCanPlayWaitsItsDurationReturnsZeroAndPrintsNothing) {

@@ -118,7 +118,9 @@ decltype(&fakeTime) timeSlot asm(HEAPBENCH_TIME_SLOT) = &fakeTime;
 
 int QueryPerformanceCounter(LARGE_INTEGER* count) { return countQuery(count); }
 int QueryPerformanceFrequency(LARGE_INTEGER* frequency) { return frequencyQuery(frequency); }
-int Beep(unsigned long frequency, unsigned long duration) { return recordBeep(frequency, duration); }
+int Beep(unsigned long frequency, unsigned long duration) {
+  return recordBeep(frequency, duration);
+}
 
 // Takes the place of the C library's time() for every caller in the program.
 extern "C" std::time_t time(std::time_t* result) noexcept { return calendarQuery(result); }
