@@ -1,5 +1,6 @@
 #include "heap/heap.h"
 
+#include "heap/cpu.h"
 #include "heap/report_line.h"
 #include "heap/sift.h"
 #include "timing/stopwatch.h"
@@ -22,14 +23,14 @@ void timedBuild(const char* label, Construct construct) {
 void Heap::buildBottomUp() {
   timedBuild("bottom-Up building: ", [this] {
     sift::NoTally tally;
-    sift::buildBottomUp(data, size, tally);
+    sift::onChosenPath([&](auto path) { sift::buildBottomUp<decltype(path)>(data, size, tally); });
   });
 }
 
 void Heap::buildTopDown() {
   timedBuild("top-down building: ", [this] {
     sift::NoTally tally;
-    sift::buildTopDown(data, size, tally);
+    sift::onChosenPath([&](auto path) { sift::buildTopDown<decltype(path)>(data, size, tally); });
   });
 }
 

@@ -5,17 +5,9 @@
 // line to std::cerr. The builds move elements only by swapping two slots, and
 // every comparison is a strict one, so the tie rules fix the exact layout.
 //
-// The tie rules, each carried by the name of the sift in heap/sift.h that
-// applies it:
-//   buildBottomUp  stepToLeavesPreferRight, twoStepsToLeavesPreferRight,
-//                  downPreferRight and downPreferRightBranching, and the
-//                  check fourStayPreferRight and probe pathPreferRight that
-//                  choose among them: of two equal children the right one
-//                  rises;
-//   buildTopDown   upStopAtEqual, pairUpStopAtEqual and the check
-//                  risersStopAtEqual: an element equal to its parent stops;
-//   pop            downPreferLeft: of two equal children the left one rises.
-// A sinking element equal to the child that would rise stays where it is.
+// Which of two equal values moves is fixed by each algorithm's tie rule,
+// carried by the names of the routines that apply it, the job first and the
+// rule second; docs/architecture.md lists them all.
 #pragma once
 
 #include <cstdint>

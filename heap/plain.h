@@ -1,4 +1,4 @@
-// The heap rules read literally, one swap at a time, with recursion instead
+// The heap rules read plainly, one swap at a time, with recursion instead
 // of loops and no technique beyond the rules: the yardstick that the tests
 // hold the routines of sift.h against, and the study's plain methods, which
 // show what the algorithms cost apart from that engineering.
@@ -31,7 +31,7 @@ void exchange(double& a, double& b, Tally& tally) {
 // Sifts a[u] down over a[0..n); the right child wins unless it is missing or
 // strictly smaller, and a parent not smaller than that child stays.
 template <class Tally>
-void siftDown(double* a, std::size_t n, std::size_t u, Tally& tally) {
+void siftDownPreferRight(double* a, std::size_t n, std::size_t u, Tally& tally) {
   const std::size_t left = 2 * u + 1;
   const std::size_t right = 2 * u + 2;
   if (left >= n) return;
@@ -39,7 +39,7 @@ void siftDown(double* a, std::size_t n, std::size_t u, Tally& tally) {
   if (right >= n || less(a[right], a[left], tally)) larger = left;
   if (less(a[u], a[larger], tally)) {
     exchange(a[larger], a[u], tally);
-    siftDown(a, n, larger, tally);
+    siftDownPreferRight(a, n, larger, tally);
   }
 }
 
@@ -47,17 +47,17 @@ void siftDown(double* a, std::size_t n, std::size_t u, Tally& tally) {
 // last first.
 template <class Tally>
 void buildBottomUp(double* a, std::size_t n, Tally& tally) {
-  for (std::size_t k = n / 2; k-- > 0;) siftDown(a, n, k, tally);
+  for (std::size_t k = n / 2; k-- > 0;) siftDownPreferRight(a, n, k, tally);
 }
 
 // Raises a[j] past every smaller ancestor; an equal parent stops it.
 template <class Tally>
-void siftUp(double* a, std::size_t j, Tally& tally) {
+void siftUpStopAtEqual(double* a, std::size_t j, Tally& tally) {
   if (j == 0) return;
   const std::size_t parent = (j - 1) / 2;
   if (less(a[parent], a[j], tally)) {
     exchange(a[parent], a[j], tally);
-    siftUp(a, parent, tally);
+    siftUpStopAtEqual(a, parent, tally);
   }
 }
 
@@ -65,19 +65,19 @@ void siftUp(double* a, std::size_t j, Tally& tally) {
 // if inserted one at a time.
 template <class Tally>
 void buildTopDown(double* a, std::size_t n, Tally& tally) {
-  for (std::size_t i = 0; i < n; ++i) siftUp(a, i, tally);
+  for (std::size_t i = 0; i < n; ++i) siftUpStopAtEqual(a, i, tally);
 }
 
 // Sinks a[i] over a[0..n); of two equal children the left one wins, and an
 // element not smaller than that child stays.
 template <class Tally>
-void siftDownFromTop(double* a, std::size_t n, std::size_t i, Tally& tally) {
+void siftRootDownPreferLeft(double* a, std::size_t n, std::size_t i, Tally& tally) {
   std::size_t j = 2 * i + 1;
   if (j >= n) return;
   if (j + 1 < n && less(a[j], a[j + 1], tally)) ++j;
   if (less(a[i], a[j], tally)) {
     exchange(a[i], a[j], tally);
-    siftDownFromTop(a, n, j, tally);
+    siftRootDownPreferLeft(a, n, j, tally);
   }
 }
 
@@ -91,7 +91,7 @@ double pop(double* a, std::size_t& size, Tally& tally) {
   --size;
   a[0] = a[size];
   tally.moved(1);
-  siftDownFromTop(a, size, 0, tally);
+  siftRootDownPreferLeft(a, size, 0, tally);
   return top;
 }
 

@@ -1,27 +1,32 @@
 // The few machine operations the sifts use beyond plain C++: a branch-free
 // max and min of two doubles, a prefetch, and a few operations on two
-// doubles side by side. Each has a vector version on
-// SSE2 and a portable one, which is always compiled where SSE2 is missing
-// (ARM, or a build with HEAPBENCH_PORTABLE defined, which the tests use to
-// hold the portable path to the same results).
+// doubles side by side. Each instruction set has a path of its own, a struct
+// with the same members: Portable, plain C++, compiled everywhere; Sse2,
+// compiled wherever the compiler can emit it (heap/config.h says where), the
+// baseline of every x86 CPU; and Avx2, Sse2's members and the kernels that
+// the builds run four nodes wide where the path is Avx2 (their own headers
+// have them, each compiled for AVX2 alone). CompiledPaths lists them all, and
+// the tests hold each to the same bits. The builds are templates over the
+// path; heap/cpu.h chooses, once, the one this CPU takes. Simd names the
+// baseline, which the kernels without a path parameter (the pop) use.
 //
 // Ties and NaNs: maxsd(x, y) is (x > y ? x : y) and minsd(x, y) is
 // (x < y ? x : y), so each returns its SECOND operand when the two are equal
 // (+0.0 against -0.0 included) or either is a NaN. std::max(a, b) and
 // std::min(a, b) return their FIRST argument then. maxOf and minOf therefore
-// pass their arguments to the instructions in reverse order, and both
-// versions give the same bits for every pair of doubles.
+// pass their arguments to the instructions in reverse order, and every path
+// gives the same bits for every pair of doubles.
+//
+// docs/architecture.md has the checklist for adding a path.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-// SSE2 is there on every x86-64 target and on 32-bit builds that ask for it
-// (GCC and Clang say so with __SSE2__, MSVC with _M_X64 or _M_IX86_FP).
-#if !defined(HEAPBENCH_PORTABLE) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#define HEAPBENCH_SSE2 1
+#include "heap/config.h"
+
+#ifdef HEAPBENCH_HAVE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -32,105 +37,118 @@ namespace sift {
 constexpr std::int64_t kCacheLineBytes = 64;
 constexpr std::int64_t kDoublesPerCacheLine = kCacheLineBytes / sizeof(double);
 
-// Asks the cache for data[index], which need not exist: prefetching never
-// faults, and the address is formed as an integer so that no pointer leaves
-// the array. Without either intrinsic it does nothing.
-inline void prefetch(const double* data, std::int64_t index) {
-  const std::uintptr_t address =
-      reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(index) * sizeof(double);
-#ifdef HEAPBENCH_SSE2
-  _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
-#elif defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(reinterpret_cast<const void*>(address));
-#else
-  (void)address;
-#endif
+// The address of data[index], which need not exist, formed as an integer so
+// that no pointer leaves the array: prefetching it never faults.
+inline std::uintptr_t addressOf(const double* data, std::int64_t index) {
+  return reinterpret_cast<std::uintptr_t>(data) +
+         static_cast<std::uintptr_t>(index) * sizeof(double);
 }
 
-// std::max(a, b), that is (a < b ? b : a), ties and NaNs included. With SSE2
-// it is one maxsd that compilers keep as it is; from std::max they may make a
-// branch, which is slow wherever the comparison is a coin toss.
-inline double maxOf(double a, double b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a)));
-#else
-  return std::max(a, b);
-#endif
-}
+// Plain C++, for every target.
+// The paths, as the choice of heap/cpu.h names them.
+enum class PathId { kPortable, kSse2, kAvx2 };
 
-// std::min(a, b), that is (b < a ? b : a), ties and NaNs included; one minsd
-// with SSE2, as maxOf.
-inline double minOf(double a, double b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
-#else
-  return std::min(a, b);
-#endif
-}
+struct Portable {
+  static constexpr const char* kName = "Portable";
+  static constexpr PathId kId = PathId::kPortable;
 
-// Two doubles side by side, for checking several nodes at once: an SSE2
-// register, or a plain pair. The operations work lane by lane.
-#ifdef HEAPBENCH_SSE2
-using Pair = __m128d;
+  // Two doubles side by side, for checking several nodes at once.
+  struct Pair {
+    double first, second;
+  };
+
+  // Asks the cache for data[index]; without the compiler's builtin it does
+  // nothing.
+  static void prefetch(const double* data, std::int64_t index) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(reinterpret_cast<const void*>(addressOf(data, index)));
 #else
-struct Pair {
-  double first, second;
+    (void)addressOf(data, index);
+#endif
+  }
+
+  // std::max(a, b), that is (a < b ? b : a), ties and NaNs included.
+  static double maxOf(double a, double b) { return std::max(a, b); }
+  // std::min(a, b), that is (b < a ? b : a), ties and NaNs included.
+  static double minOf(double a, double b) { return std::min(a, b); }
+
+  // p[0] and p[1]; p need not be aligned.
+  static Pair loadPair(const double* p) { return {p[0], p[1]}; }
+  // The first lanes of a and b, and their second lanes.
+  static Pair firsts(Pair a, Pair b) { return {a.first, b.first}; }
+  static Pair seconds(Pair a, Pair b) { return {a.second, b.second}; }
+  // maxOf in each lane: (a < b ? b : a), ties and NaNs included.
+  static Pair maxOf(Pair a, Pair b) { return {maxOf(a.first, b.first), maxOf(a.second, b.second)}; }
+  // Whether a < b holds in neither lane (a NaN compares false).
+  static bool neitherLess(Pair a, Pair b) { return !(a.first < b.first) && !(a.second < b.second); }
+  // Bit 0 set where a < b in the first lane, bit 1 in the second (a NaN
+  // compares false).
+  static unsigned lessBits(Pair a, Pair b) {
+    return (a.first < b.first ? 1u : 0u) | (a.second < b.second ? 2u : 0u);
+  }
+};
+
+#ifdef HEAPBENCH_HAVE_SSE2
+// SSE2: Portable's members, each one or two instructions. The max and the
+// min are one maxsd and one minsd that compilers keep as they are; from
+// std::max they may make a branch, which is slow wherever the comparison is a
+// coin toss.
+struct Sse2 {
+  static constexpr const char* kName = "Sse2";
+  static constexpr PathId kId = PathId::kSse2;
+
+  using Pair = __m128d;
+
+  static void prefetch(const double* data, std::int64_t index) {
+    _mm_prefetch(reinterpret_cast<const char*>(addressOf(data, index)), _MM_HINT_T0);
+  }
+  static double maxOf(double a, double b) {
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a)));
+  }
+  static double minOf(double a, double b) {
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a)));
+  }
+  static Pair loadPair(const double* p) { return _mm_loadu_pd(p); }
+  static Pair firsts(Pair a, Pair b) { return _mm_unpacklo_pd(a, b); }
+  static Pair seconds(Pair a, Pair b) { return _mm_unpackhi_pd(a, b); }
+  static Pair maxOf(Pair a, Pair b) { return _mm_max_pd(b, a); }
+  static bool neitherLess(Pair a, Pair b) { return _mm_movemask_pd(_mm_cmplt_pd(a, b)) == 0; }
+  static unsigned lessBits(Pair a, Pair b) {
+    return static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(a, b)));
+  }
 };
 #endif
 
-// p[0] and p[1]; p need not be aligned.
-inline Pair loadPair(const double* p) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_loadu_pd(p);
-#else
-  return {p[0], p[1]};
+#ifdef HEAPBENCH_HAVE_AVX2
+// AVX2: Sse2's members, which the builds use where they go two wide or one,
+// and the kernels four wide in the builds' headers, each a function compiled
+// for AVX2 (HEAPBENCH_AVX2_CODE) that takes and returns no vector, so that
+// no code compiled for the baseline passes one or inlines AVX2 code.
+struct Avx2 : Sse2 {
+  static constexpr const char* kName = "Avx2";
+  static constexpr PathId kId = PathId::kAvx2;
+};
 #endif
-}
 
-// The first lanes of a and b, and their second lanes.
-inline Pair firsts(Pair a, Pair b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_unpacklo_pd(a, b);
+// Every path this build compiles, slowest first.
+template <class... Paths>
+struct PathList {};
+#if defined(HEAPBENCH_HAVE_AVX2)
+using CompiledPaths = PathList<Portable, Sse2, Avx2>;
+#elif defined(HEAPBENCH_HAVE_SSE2)
+using CompiledPaths = PathList<Portable, Sse2>;
 #else
-  return {a.first, b.first};
+using CompiledPaths = PathList<Portable>;
 #endif
-}
 
-inline Pair seconds(Pair a, Pair b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_unpackhi_pd(a, b);
+// The baseline path, which every CPU this build targets runs: Sse2 where it
+// is compiled, or Portable where HEAPBENCH_PORTABLE is defined (as the tests'
+// portable build does).
+#if defined(HEAPBENCH_HAVE_SSE2) && !defined(HEAPBENCH_PORTABLE)
+using Simd = Sse2;
 #else
-  return {a.second, b.second};
+using Simd = Portable;
 #endif
-}
-
-// maxOf in each lane: (a < b ? b : a), ties and NaNs included.
-inline Pair maxOf(Pair a, Pair b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_max_pd(b, a);
-#else
-  return {maxOf(a.first, b.first), maxOf(a.second, b.second)};
-#endif
-}
-
-// Whether a < b holds in neither lane (a NaN compares false).
-inline bool neitherLess(Pair a, Pair b) {
-#ifdef HEAPBENCH_SSE2
-  return _mm_movemask_pd(_mm_cmplt_pd(a, b)) == 0;
-#else
-  return !(a.first < b.first) && !(a.second < b.second);
-#endif
-}
-
-// Bit 0 set where a < b in the first lane, bit 1 in the second (a NaN
-// compares false).
-inline unsigned lessBits(Pair a, Pair b) {
-#ifdef HEAPBENCH_SSE2
-  return static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(a, b)));
-#else
-  return (a.first < b.first ? 1u : 0u) | (a.second < b.second ? 2u : 0u);
-#endif
-}
 
 // The index of the lowest set bit of bits, which must not be 0.
 inline int lowestBit(unsigned bits) {

@@ -42,9 +42,7 @@ TEST(FloatingPoint, X87UnitRoundsToDoubleFromStartUp) {
   const double one = 1.0;
   const double tiny = kHalfUlpOfOne;
   double sum = 0.0;
-  __asm__ volatile("fldl %1\n\tfaddl %2\n\tfaddl %2\n\tfstpl %0"
-                   : "=m"(sum)
-                   : "m"(one), "m"(tiny));
+  __asm__ volatile("fldl %1\n\tfaddl %2\n\tfaddl %2\n\tfstpl %0" : "=m"(sum) : "m"(one), "m"(tiny));
   EXPECT_EQ(sum, 1.0) << "sum - 1 = " << sum - 1.0;
 }
 

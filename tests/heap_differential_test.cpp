@@ -1,20 +1,34 @@
-// Compares the builds and the check, over many random arrays full of ties,
-// against a deliberately naive reading of the rules.
+// Compares the builds, the pop and the check, over many random arrays full of
+// ties and over inputs full of NaNs and signed zeros, with the plain rules of
+// heap/plain.h, and every method of the study with its plain form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "heap/build_bottom_up.h"
+#include "heap/cpu.h"
 #include "heap/heap.h"
+#include "study/methods.h"
 #include "study/workload.h"
 #include "tests/bits.h"
 #include "tests/cerr_capture.h"
-#include "tests/reference_heap.h"
+#include "tests/drain_forms.h"
+#include "tests/plain_heap.h"
+
+namespace sift {
+// A path by its name in the tests' messages.
+void PrintTo(PathId path, std::ostream* os) {
+  *os << onPath(path, [](auto on) { return decltype(on)::kName; });
+}
+}  // namespace sift
 
 namespace {
 
@@ -66,8 +80,8 @@ TEST_P(HeapDifferential, BuildsMatchTheReferenceElementByElement) {
     const Values input = randomValues(rng, n, GetParam().maxValue);
     const Values bottomUp = productionBuild(input, &Heap::buildBottomUp);
     const Values topDown = productionBuild(input, &Heap::buildTopDown);
-    ASSERT_EQ(bitsOf(bottomUp), bitsOf(reference::bottomUp(input))) << "bottom-up, n = " << n;
-    ASSERT_EQ(bitsOf(topDown), bitsOf(reference::topDown(input))) << "top-down, n = " << n;
+    ASSERT_EQ(bitsOf(bottomUp), bitsOf(plain::bottomUp(input))) << "bottom-up, n = " << n;
+    ASSERT_EQ(bitsOf(topDown), bitsOf(plain::topDown(input))) << "top-down, n = " << n;
     ASSERT_TRUE(std::is_heap(bottomUp.begin(), bottomUp.end())) << "n = " << n;
     ASSERT_TRUE(std::is_heap(topDown.begin(), topDown.end())) << "n = " << n;
   }
@@ -119,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
                          });
 
 // The study's inputs, one full of signed zeros and NaNs, on which the
-// comparisons are at their strangest, and two that mix patterns. Every input the routines could meet
-// must come out exactly as the rules, applied literally, would leave it.
+// comparisons are at their strangest, and two that mix patterns. Every input the routines could
+// meet must come out exactly as the plain rules would leave it.
 struct Input {
   std::string name;
   std::function<Values(std::size_t n)> make;
@@ -143,7 +157,7 @@ Values runs(std::size_t n) {
   Values a(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t stretch = i / 2048 % 4, at = i % 2048;
-    a[i] = stretch == 0 ? static_cast<double>(at)
+    a[i] = stretch == 0   ? static_cast<double>(at)
            : stretch == 1 ? static_cast<double>(2048 - at)
            : stretch == 2 ? 5.0
                           : value(rng);
@@ -156,7 +170,10 @@ Values runs(std::size_t n) {
 Values descendingWithNaNs(std::size_t n) {
   Values a(n);
   for (std::size_t i = 0; i < n; ++i) {
-    a[i] = i % 37 == 5 ? std::nan("") : i % 41 == 3 ? -0.0 : i % 43 == 2 ? 0.0 : static_cast<double>(n - i);
+    a[i] = i % 37 == 5   ? std::nan("")
+           : i % 41 == 3 ? -0.0
+           : i % 43 == 2 ? 0.0
+                         : static_cast<double>(n - i);
   }
   return a;
 }
@@ -179,54 +196,185 @@ Values risingWithTies(std::size_t n) {
 
 void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
 
-class LiteralRules : public testing::TestWithParam<Input> {
- protected:
-  // Every size up to a few hundred, the benchmark's, and one past the size at
-  // which the drain looks further ahead.
-  static std::vector<std::size_t> sizes() {
-    std::vector<std::size_t> all = sizesUpTo(300);
-    all.push_back(66666);
-    all.push_back((std::size_t{1} << 17) + 3);
-    return all;
-  }
-};
+// Every size up to a few hundred, the benchmark's, one past the size at
+// which the drain looks further ahead by more than the pops it samples, so
+// that the drain takes every form its choice can make, and one past the size
+// from which the bottom-up build takes its subtrees one by one, whose last
+// parent lacks a right child.
+std::vector<std::size_t> sizes() {
+  std::vector<std::size_t> all = sizesUpTo(300);
+  all.push_back(66666);
+  all.push_back(static_cast<std::size_t>(sift::kDeepPrefetchSize + sift::kSampledPops) + 3);
+  all.push_back(static_cast<std::size_t>(sift::kCacheOrderAbove) + 6);
+  return all;
+}
 
-TEST_P(LiteralRules, BuildsLeaveEveryBitWhereTheRulesDo) {
+class PlainRules : public testing::TestWithParam<Input> {};
+
+TEST_P(PlainRules, BuildsLeaveEveryBitWhereTheRulesDo) {
   for (std::size_t n : sizes()) {
     const Values input = GetParam().make(n);
-    ASSERT_EQ(bitsOf(productionBuild(input, &Heap::buildBottomUp)),
-              bitsOf(reference::bottomUp(input)))
+    ASSERT_EQ(bitsOf(productionBuild(input, &Heap::buildBottomUp)), bitsOf(plain::bottomUp(input)))
         << "bottom-up, n = " << n;
-    ASSERT_EQ(bitsOf(productionBuild(input, &Heap::buildTopDown)),
-              bitsOf(reference::topDown(input)))
+    ASSERT_EQ(bitsOf(productionBuild(input, &Heap::buildTopDown)), bitsOf(plain::topDown(input)))
         << "top-down, n = " << n;
   }
 }
 
-// Pops a heap with Heap::pop and with the literal rules side by side; after
-// each pop the values popped must have the same bits, and so must the whole
-// arrays, checked after every pop on small heaps and every 997th on large.
-void expectLiteralDrain(Values heapArray, std::size_t n, const char* built) {
-  Values literal = heapArray;
-  std::size_t literalSize = n;
-  reference::Counts ignored;
-  Heap heap{0, static_cast<std::int32_t>(n), heapArray.data()};
+// Pops a heap with pop(data, size), which pops data[0..size) and lowers size,
+// and with the plain rules side by side; after each pop the values popped
+// must have the same bits, and so must the whole arrays, checked after every
+// pop on small heaps and every 997th on large.
+template <class Pop>
+void expectPlainDrain(Values heapArray, std::size_t n, const std::string& built, Pop pop) {
+  Values plainArray = heapArray;
+  std::size_t plainSize = n;
+  sift::Counts ignored;
+  auto size = static_cast<std::int32_t>(n);
   for (std::size_t step = 1; step <= n; ++step) {
-    const double popped = heap.pop();
-    const double expected = reference::pop(literal, literalSize, ignored);
+    const double popped = pop(heapArray.data(), size);
+    const double expected = plain::pop(plainArray, plainSize, ignored);
     ASSERT_EQ(bitsOf({popped}), bitsOf({expected})) << built << ", n = " << n << ", pop " << step;
     if (n <= 300 || step % 997 == 0 || step == n) {
-      ASSERT_EQ(bitsOf(heapArray), bitsOf(literal)) << built << ", n = " << n << ", pop " << step;
+      ASSERT_EQ(bitsOf(heapArray), bitsOf(plainArray))
+          << built << ", n = " << n << ", pop " << step;
     }
   }
-  EXPECT_EQ(heap.size, 0);
+  EXPECT_EQ(size, 0);
 }
 
-TEST_P(LiteralRules, PopLeavesEveryBitWhereTheRulesDo) {
+double heapPop(double* data, std::int32_t& size) {
+  Heap heap{0, size, data};
+  const double top = heap.pop();
+  size = heap.size;
+  return top;
+}
+
+TEST_P(PlainRules, PopLeavesEveryBitWhereTheRulesDo) {
   for (std::size_t n : sizes()) {
     const Values input = GetParam().make(n);
-    expectLiteralDrain(reference::bottomUp(input), n, "bottom-up heap");
-    expectLiteralDrain(reference::topDown(input), n, "top-down heap");
+    expectPlainDrain(plain::bottomUp(input), n, "bottom-up heap", heapPop);
+    expectPlainDrain(plain::topDown(input), n, "top-down heap", heapPop);
+  }
+}
+
+// The drain chooses the form of its sift by the heap; every form, on every
+// heap, pops what the rules pop and leaves every bit where they do.
+TEST_P(PlainRules, EveryFormOfThePopLeavesEveryBitWhereTheRulesDo) {
+  for (std::size_t n : sizes()) {
+    const Values heap = plain::bottomUp(GetParam().make(n));
+    for (const sift::Descent form : sift::kDescents) {
+      expectPlainDrain(heap, n, tests::nameOf(form), [form](double* data, std::int32_t& size) {
+        sift::NoTally tally;
+        return tests::popAs(form, data, size, tally);
+      });
+    }
+  }
+}
+
+// The drain chooses its sift's form by what its first pops' paths show. The
+// tests above reach every form through the study's inputs only if `equal` is
+// found to stay at the top, the other patterned inputs to turn alike (`four`
+// runs down the left, of ties; `ascending` and `descending` turn the same way
+// pop after pop) and the random ones to do neither, at a size in the caches
+// and at one where the drain's last choice asks further ahead.
+TEST(DrainChoice, TellsHeapsThatStayAtTheTopOrTurnAlikeFromRandomOnes) {
+  using study::Distribution;
+  enum Shown { kNeither, kTurnAlike, kStaysAtTheTop };
+  const std::map<Distribution, Shown> expected = {
+      {Distribution::kRand15, kNeither},       {Distribution::kRand31, kNeither},
+      {Distribution::kGauss, kNeither},        {Distribution::kAscending, kTurnAlike},
+      {Distribution::kDescending, kTurnAlike}, {Distribution::kEqual, kStaysAtTheTop},
+      {Distribution::kFour, kTurnAlike}};
+  const std::size_t sizes[] = {
+      1024, static_cast<std::size_t>(sift::kDeepPrefetchSize + sift::kSampledPops) + 3};
+  for (const Distribution d : study::kDistributions)
+    for (const std::size_t n : sizes) {
+      const std::string where = std::string(study::nameOf(d)) + ", n = " + std::to_string(n);
+      Values heap = plain::bottomUp(study::makeData(d, n));
+      Values expectedHeap = heap;
+      auto size = static_cast<std::int32_t>(n);
+      sift::NoTally tally;
+      Values popped;
+      auto record = [&popped](double top) { popped.push_back(top); };
+      const sift::PathSample sample = sift::samplePaths(heap.data(), size, tally, record);
+      ASSERT_EQ(expected.count(d), 1u) << where;
+      EXPECT_EQ(sample.staysAtTheTop(), expected.at(d) == kStaysAtTheTop) << where;
+      if (!sample.staysAtTheTop()) {
+        EXPECT_EQ(sample.turnAlike(), expected.at(d) == kTurnAlike) << where;
+      }
+      // What it samples it pops, as pop() would.
+      ASSERT_EQ(popped.size(), static_cast<std::size_t>(sift::kSampledPops)) << where;
+      std::size_t expectedSize = n;
+      sift::Counts ignored;
+      for (const double top : popped)
+        ASSERT_EQ(bitsOf({top}), bitsOf({plain::pop(expectedHeap, expectedSize, ignored)}));
+      ASSERT_EQ(static_cast<std::size_t>(size), expectedSize) << where;
+      ASSERT_EQ(bitsOf(heap), bitsOf(expectedHeap)) << where;
+    }
+}
+
+// What a method of the study does to values, from what it starts from:
+// the array it leaves, what it pops, and the rules' counts it tells.
+struct Outcome {
+  Values left;
+  Values pops;
+  sift::Counts counts;
+};
+
+class Recorder : public study::Observer {
+ public:
+  Outcome outcome;
+  void compared() override { outcome.counts.compared(); }
+  void exchanged() override { outcome.counts.exchanged(); }
+  void popped(double top) override { outcome.pops.push_back(top); }
+};
+
+Outcome observe(const study::Method& method, sift::PathId path, Values values) {
+  study::prepare(method, values);
+  Recorder recorder;
+  method.observeOn(path, values.data(), static_cast<std::int32_t>(values.size()), recorder);
+  recorder.outcome.left = std::move(values);
+  return recorder.outcome;
+}
+
+Values runTimed(const study::Method& method, sift::PathId path, Values values) {
+  study::prepare(method, values);
+  method.runOn(path, values.data(), static_cast<std::int32_t>(values.size()));
+  return values;
+}
+
+std::string nameOf(sift::PathId path) { return testing::PrintToString(path); }
+
+// Each input on each path that this build compiles.
+class PlainRulesOnEveryPath : public testing::TestWithParam<std::tuple<Input, sift::PathId>> {
+ protected:
+  void SetUp() override {
+    if (!sift::runsHere(path())) GTEST_SKIP() << "this CPU does not run " << nameOf(path());
+  }
+  const Input& input() const { return std::get<0>(GetParam()); }
+  sift::PathId path() const { return std::get<1>(GetParam()); }
+};
+
+// Every engineered method of the study, as timed and as counted, on every
+// path, leaves and pops every bit where its plain form does, and tells the
+// same comparisons and exchanges.
+TEST_P(PlainRulesOnEveryPath, EveryEngineeredMethodDoesWhatItsPlainFormDoes) {
+  for (std::size_t n : sizes()) {
+    const Values input = this->input().make(n);
+    for (const study::Method& method : study::kMethods) {
+      if (method.family != study::Family::kEngineered) continue;
+      const Outcome expected = observe(*study::plainFormOf(method), path(), input);
+      const Outcome observed = observe(method, path(), input);
+      ASSERT_EQ(bitsOf(runTimed(method, path(), input)), bitsOf(expected.left))
+          << method.name << " as timed, n = " << n;
+      ASSERT_EQ(bitsOf(observed.left), bitsOf(expected.left)) << method.name << ", n = " << n;
+      ASSERT_EQ(bitsOf(observed.pops), bitsOf(expected.pops)) << method.name << ", n = " << n;
+      ASSERT_EQ(observed.counts.comparisons, expected.counts.comparisons)
+          << method.name << ", n = " << n;
+      ASSERT_EQ(observed.counts.exchanges, expected.counts.exchanges)
+          << method.name << ", n = " << n;
+    }
   }
 }
 
@@ -234,7 +382,7 @@ TEST_P(LiteralRules, PopLeavesEveryBitWhereTheRulesDo) {
 // comparison of isHeap's "child greater than its parent"; a NaN is neither, so
 // the two must agree on every array, whatever its NaNs. Checked on each input
 // as it comes, after either build, and after two slots of a heap swap places.
-TEST_P(LiteralRules, CheckAgreesWithTheStandardLibrary) {
+TEST_P(PlainRules, CheckAgreesWithTheStandardLibrary) {
   std::mt19937 rng(2212);
   for (std::size_t n : sizes()) {
     const Values input = GetParam().make(n);
@@ -279,7 +427,15 @@ std::vector<Input> allInputs() {
   return inputs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, LiteralRules, testing::ValuesIn(allInputs()),
+INSTANTIATE_TEST_SUITE_P(Inputs, PlainRules, testing::ValuesIn(allInputs()),
                          [](const testing::TestParamInfo<Input>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PlainRulesOnEveryPath,
+                         testing::Combine(testing::ValuesIn(allInputs()),
+                                          testing::ValuesIn(sift::compiledPaths())),
+                         [](const testing::TestParamInfo<std::tuple<Input, sift::PathId>>& info) {
+                           return std::get<0>(info.param).name + "_" +
+                                  nameOf(std::get<1>(info.param));
+                         });
 
 }  // namespace

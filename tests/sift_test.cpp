@@ -1,5 +1,5 @@
 // The sift routines' stated assumptions, which builds without NDEBUG check,
-// and the max and min they take steps with, on SSE2 or portable code.
+// and the bottom-up build's two forms of its sift, which must agree.
 #include "heap/sift.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "tests/bits.h"
-#include "tests/reference_heap.h"
+#include "tests/plain_heap.h"
 
 namespace {
-
-// Both code paths must give std::max's and std::min's bits for every pair,
-// equal, signed zeros and NaNs of either sign included: the steps' tie rule
-// rests on it.
-TEST(SiftMaxAndMin, GiveTheStandardLibrarysBitsOnTiesZerosAndNaNs) {
-  const double values[] = {
-      0.0, -0.0, 1.0, -1.0, std::numeric_limits<double>::infinity(), std::nan(""), -std::nan("")};
-  for (double a : values)
-    for (double b : values) {
-      EXPECT_EQ(bitsOf({sift::maxOf(a, b)}), bitsOf({std::max(a, b)})) << a << " max " << b;
-      EXPECT_EQ(bitsOf({sift::minOf(a, b)}), bitsOf({std::min(a, b)})) << a << " min " << b;
-    }
-}
 
 // The branching form of the right-preferring sift is the branch-free one's
 // stand-in wherever paths run straight: from every node of arrays that do
@@ -50,9 +37,9 @@ TEST(SiftForms, BranchingAndBranchFreeSinksAgreeInBitsAndCounts) {
     const auto n = static_cast<std::int32_t>(array.size());
     for (std::int32_t u = 0; u < n; ++u) {
       std::vector<double> branchFree = array, branching = array;
-      reference::Counts free, branch;
-      sift::downPreferRight(branchFree.data(), n, u, branchFree[u], free);
-      sift::downPreferRightBranching(branching.data(), n, u, branching[u], branch);
+      sift::Counts free, branch;
+      sift::siftDownPreferRight<false>(branchFree.data(), n, u, branchFree[u], free);
+      sift::siftDownPreferRight<true>(branching.data(), n, u, branching[u], branch);
       ASSERT_EQ(bitsOf(branching), bitsOf(branchFree)) << "n = " << n << ", u = " << u;
       ASSERT_EQ(branch.comparisons, free.comparisons) << "n = " << n << ", u = " << u;
       ASSERT_EQ(branch.exchanges, free.exchanges) << "n = " << n << ", u = " << u;
@@ -73,11 +60,12 @@ TEST(SiftDeathTest, EachBrokenAssumptionStopsTheProgram) {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
   // Each call stays within the 16 slots, so only the assertion can stop it.
   const Violation violations[] = {
-      {"rising from the root", [](double* d, sift::NoTally& t) { sift::upStopAtEqual(d, 0, t); }},
+      {"rising from the root",
+       [](double* d, sift::NoTally& t) { sift::siftUpStopAtEqual(d, 0, t); }},
       {"sinking from past the end",
-       [](double* d, sift::NoTally& t) { sift::downPreferRight(d, 3, 3, 0.0, t); }},
+       [](double* d, sift::NoTally& t) { sift::siftDownPreferRight<false>(d, 3, 3, 0.0, t); }},
       {"sinking from a negative slot",
-       [](double* d, sift::NoTally& t) { sift::downPreferRight(d, 3, -1, 0.0, t); }},
+       [](double* d, sift::NoTally& t) { sift::siftDownPreferRight<false>(d, 3, -1, 0.0, t); }},
       {"a step at a leaf",
        [](double* d, sift::NoTally& t) { sift::stepToLeavesPreferRight(d, 3, 1, true, t); }},
       {"two steps with a grandchild missing",
@@ -85,7 +73,9 @@ TEST(SiftDeathTest, EachBrokenAssumptionStopsTheProgram) {
       {"two steps above grandchildren that are not leaves",
        [](double* d, sift::NoTally& t) { sift::twoStepsToLeavesPreferRight(d, 15, 0, t); }},
       {"sinking in a heap of negative size",
-       [](double* d, sift::NoTally& t) { sift::downPreferLeft(d, -1, 0.0, t); }},
+       [](double* d, sift::NoTally& t) {
+         sift::siftRootDownPreferLeft<sift::Descent::kBranchFree>(d, -1, 0.0, t);
+       }},
   };
   for (const Violation& v : violations) {
     std::vector<double> data(16, 1.0);

@@ -1,0 +1,194 @@
+// The top-down build: every element sifted up in turn, as if inserted one at
+// a time, an equal parent stopping it (docs/architecture.md lists the tie rules).
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "heap/config.h"
+#include "heap/simd.h"
+#include "heap/tally.h"
+
+namespace sift {
+
+// Tuning constants, each with its reason; docs/against_libraries.md has what
+// was measured.
+// Risers found before any is inserted: one loop's end, unforeseeable on random
+// data, for 32 elements rather than one for each 8.
+constexpr std::int32_t kRisersAtOnce = 32;
+static_assert(kRisersAtOnce <= 32, "the risers' mask is an unsigned of 32 bits");
+
+// Of data[i..i+8), for an odd i >= 7, those greater than their parents, as
+// bits: bit k for data[i + k]. Their parents are the four side by side from
+// (i - 1) / 2, below i, each parent of two neighbours. One vector comparison
+// for two.
+template <class Isa = Simd>
+unsigned risersStopAtEqual(const double* data, std::int32_t i) {
+  assert(i >= 7 && i % 2 == 1);
+  using Pair = typename Isa::Pair;
+  // Unsigned, so that the compiler can halve with one shift.
+  const double* parents = data + static_cast<std::size_t>(i - 1) / 2;
+  const Pair p01 = Isa::loadPair(parents), p23 = Isa::loadPair(parents + 2);
+  // Each parent twice, against its two children.
+  return Isa::lessBits(Isa::firsts(p01, p01), Isa::loadPair(data + i)) |
+         Isa::lessBits(Isa::seconds(p01, p01), Isa::loadPair(data + i + 2)) << 2 |
+         Isa::lessBits(Isa::firsts(p23, p23), Isa::loadPair(data + i + 4)) << 4 |
+         Isa::lessBits(Isa::seconds(p23, p23), Isa::loadPair(data + i + 6)) << 6;
+}
+
+// The bits of risersStopAtEqual for all eight.
+constexpr unsigned kAllEight = 0xff;
+
+// Raises data[j], for j >= 1, past every smaller ancestor; an equal parent
+// stops it. Fast because the rising value stays in a register while each
+// smaller parent moves down into the hole with one write, nothing is written
+// when the element stays where it is (often, on random data), and
+// the parent's index is one shift of an unsigned, pointer-wide number, which
+// needs no widening before it addresses the array. Unlike the sifts
+// down, it keeps its branches: an insertion's writes feed the next one's
+// reads, and only speculation past the branches lets them overlap.
+template <class Tally>
+void siftUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
+  assert(j >= 1);
+  const double rising = data[j];
+  std::size_t hole = static_cast<std::size_t>(j);
+  std::size_t parent = (hole - 1) / 2;
+  tally.compared();
+  double above = data[parent];
+  if (!(above < rising)) return;
+  tally.moved(1);  // the rising value, set aside
+  for (;;) {
+    tally.exchanged();
+    tally.moved(1);
+    data[hole] = above;
+    hole = parent;
+    if (hole == 0) break;
+    parent = (hole - 1) / 2;
+    tally.compared();
+    above = data[parent];
+    if (!(above < rising)) break;
+  }
+  tally.moved(1);
+  data[hole] = rising;
+}
+
+// Inserts data[j] and then data[j + 1], for an odd j whose parent is less
+// than data[j], as two calls of siftUpStopAtEqual would: siblings share every
+// ancestor, so while both go on rising they climb together, one load and one
+// write a level for the two, the second a level behind the first. Where one
+// of them stops, the other goes on alone. Every comparison is one the two
+// climbs make, on the value they see. Taken where eight neighbours all rise,
+// as on an ascending input, where each climbs to the root. Kept out of the
+// top-down build's loop, whose other paths, as on descending input, run
+// faster with GCC without it (see docs/against_libraries.md).
+template <class Tally>
+HEAPBENCH_NOINLINE void siftPairUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
+  assert(j >= 1 && j % 2 == 1 && data[(j - 1) / 2] < data[j]);
+  const double first = data[j], second = data[j + 1];
+  std::size_t above = static_cast<std::size_t>(j - 1) / 2;  // where first is bound
+  std::size_t hole = static_cast<std::size_t>(j) + 1;       // where second is bound
+  tally.compared();
+  tally.exchanged();
+  tally.moved(3);  // both set aside, the parent down into slot j
+  data[j] = data[above];
+  for (;;) {
+    if (above == 0) {  // first reached the root, where second meets it
+      tally.compared();
+      tally.moved(2);
+      if (first < second) {
+        tally.exchanged();
+        data[hole] = first;
+        data[0] = second;
+      } else {
+        data[hole] = second;
+        data[0] = first;
+      }
+      return;
+    }
+    const std::size_t parent = (above - 1) / 2;
+    const double value = data[parent];
+    tally.compared();
+    if (!(value < first)) {  // first stops; second climbs on from its slot
+      tally.moved(2);
+      data[above] = first;
+      data[hole] = second;
+      siftUpStopAtEqual(data, static_cast<std::int32_t>(hole), tally);
+      return;
+    }
+    tally.exchanged();
+    // value has come down to `above`, and second meets it there.
+    tally.compared();
+    if (!(value < second)) {  // second stops; first climbs on from the parent
+      tally.moved(3);
+      data[hole] = second;
+      data[above] = value;
+      data[parent] = first;
+      if (parent != 0) siftUpStopAtEqual(data, static_cast<std::int32_t>(parent), tally);
+      return;
+    }
+    tally.exchanged();
+    tally.moved(1);
+    data[hole] = value;
+    hole = above;
+    above = parent;
+  }
+}
+
+// Whether slot k is the first of its level.
+inline bool startsLevel(std::int32_t k) { return ((k + 1) & k) == 0; }
+
+// Arranges data[0..size) in max-heap order by sifting each element up in
+// turn, as if inserted one at a time, with the operations of Isa
+// (the path of heap/simd.h).
+template <class Isa = Simd, class Tally>
+void buildTopDown(double* data, std::int32_t size, Tally& tally) {
+  // Up to 7, a parent may lie among the next eight.
+  std::int32_t i = 1;
+  for (; i < size && i < 7; ++i) siftUpStopAtEqual(data, i, tally);
+  // Eight at a time: one vector comparison finds those that rise above their
+  // parents, and only those are inserted, in order, so that no branch asks of
+  // each whether it rises, which on random data is a coin toss. The rest
+  // stay where they are, as the rules would leave them: an insertion changes
+  // one parent of the eight, its own, which it shares with its neighbour, and
+  // only for a greater one. (The new parent is the riser, or the value from
+  // the slot above, which the riser passed and so is no NaN; in a heap built
+  // this way every parent is at least its child where neither is a NaN. So a
+  // neighbour not greater than the old parent is not greater than the new.)
+  // The eights that follow in the same level are checked before any of
+  // these is inserted: their parents are other slots of the parents' level,
+  // which no insertion from this level touches, and their own slots too.
+  while (size - i >= 8) {
+    unsigned rising = risersStopAtEqual<Isa>(data, i);
+    if (rising == kAllEight) {  // an ascending input: siblings climb in pairs
+      for (std::int32_t k = i; k < i + 8; k += 2) siftPairUpStopAtEqual(data, k, tally);
+      i += 8;
+      continue;
+    }
+    if (rising == 0) {  // as on descending and equal inputs: on at once
+      if (!std::is_same<Tally, NoTally>::value) {
+        for (int k = 0; k < 8; ++k) tally.compared();
+      }
+      i += 8;
+      continue;
+    }
+    std::int32_t width = 8;
+    for (std::int32_t next = i + 8; width < kRisersAtOnce && size - next >= 8 && !startsLevel(next);
+         next += 8) {
+      const unsigned more = risersStopAtEqual<Isa>(data, next);
+      if (more == kAllEight) break;  // its own turn, in pairs
+      rising |= more << width;
+      width += 8;
+    }
+    if (!std::is_same<Tally, NoTally>::value) {
+      const unsigned all = ~0u >> (32 - width);
+      for (unsigned stay = ~rising & all; stay != 0; stay &= stay - 1) tally.compared();
+    }
+    for (; rising != 0; rising &= rising - 1) siftUpStopAtEqual(data, i + lowestBit(rising), tally);
+    i += width;
+  }
+  for (; i < size; ++i) siftUpStopAtEqual(data, i, tally);
+}
+
+}  // namespace sift

@@ -1,0 +1,28 @@
+// The build's configuration macros, decided in one place.
+#pragma once
+
+// HEAPBENCH_NOINLINE keeps a routine out of line where inlining it slows its
+// caller's other paths.
+#if defined(__GNUC__)
+#define HEAPBENCH_NOINLINE __attribute__((noinline))
+#else
+#define HEAPBENCH_NOINLINE
+#endif
+
+// HEAPBENCH_HAVE_SSE2: the compiler can emit SSE2, as on every x86-64 target
+// and on 32-bit builds that ask for it (GCC and Clang say so with __SSE2__,
+// MSVC with _M_X64 or _M_IX86_FP). heap/simd.h then compiles its SSE2 path;
+// HEAPBENCH_PORTABLE makes the sifts take the portable one all the same.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define HEAPBENCH_HAVE_SSE2 1
+#endif
+
+// HEAPBENCH_HAVE_AVX2: the compiler can emit AVX2 code for single functions
+// (GCC and Clang, with HEAPBENCH_AVX2_CODE before each) on an x86 target, so
+// that heap/simd.h compiles its AVX2 path, which heap/cpu.h takes where the
+// CPU and the operating system run it. MSVC builds have no AVX2 path.
+#if defined(HEAPBENCH_HAVE_SSE2) && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define HEAPBENCH_HAVE_AVX2 1
+#define HEAPBENCH_AVX2_CODE __attribute__((target("avx2")))
+#endif

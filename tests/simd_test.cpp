@@ -1,0 +1,117 @@
+// Every instruction set's path of heap/simd.h that this build compiles, held
+// to the standard library's bits for every operation: the sifts' tie rules
+// rest on each giving the same results, ties, signed zeros and NaNs included.
+// And the choice of heap/cpu.h, held to what the CPU says.
+#include "heap/simd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "heap/cpu.h"
+#include "tests/bits.h"
+
+namespace {
+
+template <class List>
+struct AsTypes;
+template <class... Paths>
+struct AsTypes<sift::PathList<Paths...>> {
+  using type = testing::Types<Paths...>;
+};
+
+struct PathName {
+  template <class Path>
+  static std::string GetName(int) {
+    return Path::kName;
+  }
+};
+
+template <class Path>
+class SimdPath : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sift::runsHere(Path::kId)) GTEST_SKIP() << "this CPU does not run " << Path::kName;
+  }
+
+  // Equal values, zeros of either sign, infinities and NaNs of either sign
+  // and another payload, beside a few ordinary values.
+  const std::vector<double> values = {0.0,
+                                      -0.0,
+                                      1.0,
+                                      -1.0,
+                                      std::numeric_limits<double>::denorm_min(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::nan(""),
+                                      -std::nan(""),
+                                      std::nan("7")};
+
+  using Pair = typename Path::Pair;
+  static_assert(sizeof(Pair) == 2 * sizeof(double), "a pair is two doubles, first lane first");
+
+  static std::vector<double> lanes(Pair pair) {
+    std::vector<double> both(2);
+    std::memcpy(both.data(), &pair, sizeof pair);
+    return both;
+  }
+};
+
+TYPED_TEST_SUITE(SimdPath, typename AsTypes<sift::CompiledPaths>::type, PathName);
+
+TYPED_TEST(SimdPath, MaxAndMinGiveTheStandardLibrarysBits) {
+  for (double a : this->values)
+    for (double b : this->values) {
+      EXPECT_EQ(bitsOf({TypeParam::maxOf(a, b)}), bitsOf({std::max(a, b)})) << a << " max " << b;
+      EXPECT_EQ(bitsOf({TypeParam::minOf(a, b)}), bitsOf({std::min(a, b)})) << a << " min " << b;
+    }
+}
+
+// Every operation on pairs, for every choice of the four lanes: each lane
+// as the standard library's max or the built-in < would have it.
+TYPED_TEST(SimdPath, PairOperationsWorkLaneByLaneAsTheStandardLibrary) {
+  using Pair = typename TypeParam::Pair;
+  for (double a0 : this->values)
+    for (double a1 : this->values)
+      for (double b0 : this->values)
+        for (double b1 : this->values) {
+          // Loaded from odd slots, as the sifts load them, unaligned.
+          const double memory[] = {0.0, a0, a1, b0, b1};
+          const Pair a = TypeParam::loadPair(memory + 1), b = TypeParam::loadPair(memory + 3);
+          const std::string where = testing::PrintToString(std::vector<double>{a0, a1, b0, b1});
+          ASSERT_EQ(bitsOf(this->lanes(a)), bitsOf({a0, a1})) << "load " << where;
+          ASSERT_EQ(bitsOf(this->lanes(TypeParam::firsts(a, b))), bitsOf({a0, b0})) << where;
+          ASSERT_EQ(bitsOf(this->lanes(TypeParam::seconds(a, b))), bitsOf({a1, b1})) << where;
+          ASSERT_EQ(bitsOf(this->lanes(TypeParam::maxOf(a, b))),
+                    bitsOf({std::max(a0, b0), std::max(a1, b1)}))
+              << "max " << where;
+          ASSERT_EQ(TypeParam::lessBits(a, b), (a0 < b0 ? 1u : 0u) | (a1 < b1 ? 2u : 0u))
+              << "lessBits " << where;
+          ASSERT_EQ(TypeParam::neitherLess(a, b), !(a0 < b0) && !(a1 < b1))
+              << "neitherLess " << where;
+        }
+}
+
+// The builds take the fastest path that the CPU runs, as the compiler's own
+// reading of CPUID and XGETBV has it: a build that took AVX2 on a CPU or a
+// system without it would fail here, or stop at its first AVX2 instruction.
+TEST(PathChoice, IsTheFastestPathThatTheCpuRuns) {
+#if defined(HEAPBENCH_PORTABLE) || !defined(HEAPBENCH_HAVE_SSE2)
+  EXPECT_EQ(sift::chosenPath(), sift::PathId::kPortable);
+#elif defined(HEAPBENCH_HAVE_AVX2)
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  EXPECT_EQ(sift::chosenPath(), avx2 ? sift::PathId::kAvx2 : sift::PathId::kSse2)
+      << "the CPU " << (avx2 ? "runs" : "does not run") << " AVX2";
+  EXPECT_EQ(sift::cpuRunsAvx2(), avx2);
+#else
+  EXPECT_EQ(sift::chosenPath(), sift::PathId::kSse2);
+#endif
+}
+
+}  // namespace
