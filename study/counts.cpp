@@ -9,15 +9,15 @@ namespace {
 
 class CountingObserver : public Observer {
  public:
-  Counts counts;
-  void compared() override { ++counts.comparisons; }
-  void exchanged() override { ++counts.exchanges; }
-  void moved(int count) override { counts.moves += static_cast<std::uint64_t>(count); }
+  sift::Counts counts;
+  void compared() override { counts.compared(); }
+  void exchanged() override { counts.exchanged(); }
+  void moved(int count) override { counts.moved(count); }
 };
 
 }  // namespace
 
-Counts countOperations(const Method& method, std::vector<double> values) {
+sift::Counts countOperations(const Method& method, std::vector<double> values) {
   prepare(method, values);
   CountingObserver observer;
   method.observe(values.data(), static_cast<std::int32_t>(values.size()), observer);
@@ -31,7 +31,7 @@ PerElement countsPerElement(const Method& method, Distribution distribution, std
   const auto key = std::make_tuple(&method, distribution, n);
   const auto found = known.find(key);
   if (found != known.end()) return found->second;
-  const Counts counts =
+  const sift::Counts counts =
       countOperations(method, makeData(distribution, static_cast<std::size_t>(n)));
   const double size = static_cast<double>(n);
   return known[key] = {static_cast<double>(counts.comparisons) / size,

@@ -6,21 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "heap/tally.h"
 #include "study/methods.h"
 #include "study/workload.h"
 
 namespace study {
 
-struct Counts {
-  std::uint64_t comparisons = 0;  // of two elements; heapbench's, as the rules make them
-  std::uint64_t exchanges = 0;    // of two slots, as the rules make them
-  std::uint64_t moves = 0;        // of elements, as the routine makes them
-};
-
 // The counts of method run on what it starts from given values (see
 // prepare): for a drain, popping every element of the heap built of them
 // (that build is not counted).
-Counts countOperations(const Method& method, std::vector<double> values);
+sift::Counts countOperations(const Method& method, std::vector<double> values);
 
 struct PerElement {
   double comparisons = 0.0;

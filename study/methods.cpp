@@ -12,9 +12,14 @@ std::vector<double> makeBatch(const Method& method, Distribution distribution, s
                               std::size_t copies) {
   std::vector<double> batch;
   batch.reserve(copies * n);
+  // Inputs alike in every sample are made and prepared once.
+  const bool varies = variesBySample(distribution);
+  std::vector<double> input;
   for (std::size_t c = 0; c < copies; ++c) {
-    std::vector<double> input = makeData(distribution, n, static_cast<std::uint32_t>(c));
-    prepare(method, input);
+    if (c == 0 || varies) {
+      input = makeData(distribution, n, static_cast<std::uint32_t>(c));
+      prepare(method, input);
+    }
     batch.insert(batch.end(), input.begin(), input.end());
   }
   return batch;

@@ -1,9 +1,20 @@
 // The methods the study measures, each named once in kMethods: heapbench's
-// two builds and its drain, the same three read plainly, and the standard
-// library's counterparts. The benchmark program, the counts and the tests all
-// go through this list.
+// two builds and its drain, the same three read plainly, the standard
+// library's counterparts, and the floor that every method's time is set
+// against: one pass that reads and writes every element. The benchmark program, the counts and the
+// tests all go through this list.
 //
-// To add a method, write a routine as below and give it a line in kMethods.
+// To add a method:
+//   1. its routine: the algorithm (a header of heap/ for an engineered one),
+//      and a struct in `routines` below that applies it;
+//   2. its plain form, for an engineered method: the same rules read plainly
+//      in heap/plain.h, with a routine and a line of its own in kMethods;
+//   3. its line in kMethods, made by engineered(), plainForm() or
+//      standardLibrary() (floorMethod() makes the floor's).
+// The benchmarks, the counts and the tests then take it up from the list:
+// the tests hold every engineered method to its plain form, bit for bit and
+// count for count, on every input they have. A standard library method also
+// needs its comparisons' bound in tests/study_test.cpp, which says so.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "heap/cpu.h"
 #include "heap/plain.h"
 #include "heap/sift.h"
 #include "study/standard.h"
@@ -38,49 +50,71 @@ struct Timed : sift::NoTally {
   void popped(double top) { lastPopped = top; }
 };
 
+// Where a method's code comes from, and so what it is held to.
+enum class Family {
+  kEngineered,       // heapbench's routines (heap/sift.h), held to their plain form
+  kPlain,            // the heap rules read plainly (heap/plain.h): its own plain form
+  kStandardLibrary,  // the standard library's, which follow rules of their own
+  kFloor,            // no heap method: what touching every element once costs
+};
+
 struct Method {
   const char* name;  // in benchmark names: <name>/<distribution>/<n>
+  Family family;
   // Whether the method takes apart a heap, the one heapbench's bottom-up
   // build makes of the data, rather than working on the data as drawn.
   bool drains;
   // The plain method that this one must match bit for bit, and in the
-  // comparisons and exchanges of the heap rules, which it reports; none for
-  // the standard library's, which follow rules of their own.
+  // comparisons and exchanges of the heap rules: its own name for a plain
+  // method, none (nullptr) for the standard library's and the floor.
   const char* plain;
   // Whether its moves are reported: not where no count of them can be of the
   // code that is timed.
   bool movesCounted;
-  // The method on data[0..n), as timed.
+  // The method on data[0..n), as timed, on the path heap/cpu.h chooses.
   void (*run)(double* data, std::int32_t n);
   // The same code, telling observer of every step.
   void (*observe)(double* data, std::int32_t n, Observer& observer);
+  // run and observe on the given path, which this CPU must run; the same as
+  // they for a method that has no paths (any but an engineered one).
+  void (*runOn)(sift::PathId path, double* data, std::int32_t n);
+  void (*observeOn)(sift::PathId path, double* data, std::int32_t n, Observer& observer);
+
+  // Whether it makes or takes apart a heap, as every family but the floor does.
+  constexpr bool isHeapMethod() const { return family != Family::kFloor; }
+  // Whether it follows the heap rules, whose exchanges it then reports.
+  constexpr bool followsHeapRules() const {
+    return family == Family::kEngineered || family == Family::kPlain;
+  }
 };
 
 namespace routines {
 
-// Each routine runs its method on data[0..n), telling tally what it does.
+// Each routine runs its method on data[0..n), telling tally what it does;
+// heapbench's own, on the path of heap/simd.h that it is given.
 struct BottomUp {
-  template <class Tally>
+  template <class Path, class Tally>
   static void apply(double* data, std::int32_t n, Tally& tally) {
-    sift::buildBottomUp(data, n, tally);
+    sift::buildBottomUp<Path>(data, n, tally);
   }
 };
 
 struct TopDown {
-  template <class Tally>
+  template <class Path, class Tally>
   static void apply(double* data, std::int32_t n, Tally& tally) {
-    sift::buildTopDown(data, n, tally);
+    sift::buildTopDown<Path>(data, n, tally);
   }
 };
 
+// The pop has one path, the baseline.
 struct Drain {
-  template <class Tally>
+  template <class Path, class Tally>
   static void apply(double* data, std::int32_t n, Tally& tally) {
-    for (std::int32_t size = n; size > 0;) tally.popped(sift::pop(data, size, tally));
+    sift::drain(data, n, tally, [&tally](double top) { tally.popped(top); });
   }
 };
 
-// The heap rules read literally, as heap/plain.h has them.
+// The heap rules read plainly, as heap/plain.h has them.
 struct BottomUpPlain {
   template <class Tally>
   static void apply(double* data, std::int32_t n, Tally& tally) {
@@ -125,6 +159,18 @@ struct StdPopHeap {
   }
 };
 
+// The floor: every element read and written back once, unchanged. Adding a
+// zero that only the running program knows keeps the compiler from leaving
+// out the pass; -0.0, unlike 0.0, leaves every value's bits, -0.0's too.
+struct Pass {
+  template <class Tally>
+  static void apply(double* data, std::int32_t n, Tally&) {
+    static volatile double negativeZero = -0.0;
+    const double zero = negativeZero;
+    for (std::int32_t i = 0; i < n; ++i) data[i] += zero;
+  }
+};
+
 template <class Routine>
 void timed(double* data, std::int32_t n) {
   Timed tally;
@@ -136,27 +182,159 @@ void observed(double* data, std::int32_t n, Observer& observer) {
   Routine::apply(data, n, observer);
 }
 
+// A routine without paths, on any.
 template <class Routine>
-constexpr Method method(const char* name, bool drains, const char* plain,
-                        bool movesCounted = true) {
-  return {name, drains, plain, movesCounted, &timed<Routine>, &observed<Routine>};
+void timedOn(sift::PathId, double* data, std::int32_t n) {
+  timed<Routine>(data, n);
+}
+
+template <class Routine>
+void observedOn(sift::PathId, double* data, std::int32_t n, Observer& observer) {
+  observed<Routine>(data, n, observer);
+}
+
+// A routine with paths, on the path given and on the path chosen.
+template <class Routine>
+void timedOnPath(sift::PathId path, double* data, std::int32_t n) {
+  Timed tally;
+  sift::onPath(path, [&](auto on) { Routine::template apply<decltype(on)>(data, n, tally); });
+}
+
+template <class Routine>
+void observedOnPath(sift::PathId path, double* data, std::int32_t n, Observer& observer) {
+  sift::onPath(path, [&](auto on) { Routine::template apply<decltype(on)>(data, n, observer); });
+}
+
+template <class Routine>
+void timedOnChosenPath(double* data, std::int32_t n) {
+  timedOnPath<Routine>(sift::chosenPath(), data, n);
+}
+
+template <class Routine>
+void observedOnChosenPath(double* data, std::int32_t n, Observer& observer) {
+  observedOnPath<Routine>(sift::chosenPath(), data, n, observer);
 }
 
 }  // namespace routines
 
+// A line of kMethods for each family.
+template <class Routine>
+constexpr Method engineered(const char* name, bool drains, const char* plainForm) {
+  return {name,
+          Family::kEngineered,
+          drains,
+          plainForm,
+          true,
+          &routines::timedOnChosenPath<Routine>,
+          &routines::observedOnChosenPath<Routine>,
+          &routines::timedOnPath<Routine>,
+          &routines::observedOnPath<Routine>};
+}
+
+template <class Routine>
+constexpr Method plainForm(const char* name, bool drains) {
+  return {name,
+          Family::kPlain,
+          drains,
+          name,
+          true,
+          &routines::timed<Routine>,
+          &routines::observed<Routine>,
+          &routines::timedOn<Routine>,
+          &routines::observedOn<Routine>};
+}
+
+template <class Routine>
+constexpr Method standardLibrary(const char* name, bool drains, bool movesCounted = true) {
+  return {name,
+          Family::kStandardLibrary,
+          drains,
+          nullptr,
+          movesCounted,
+          &routines::timed<Routine>,
+          &routines::observed<Routine>,
+          &routines::timedOn<Routine>,
+          &routines::observedOn<Routine>};
+}
+
+template <class Routine>
+constexpr Method floorMethod(const char* name) {
+  return {name,
+          Family::kFloor,
+          /*drains=*/false,
+          nullptr,
+          /*movesCounted=*/false,
+          &routines::timed<Routine>,
+          &routines::observed<Routine>,
+          &routines::timedOn<Routine>,
+          &routines::observedOn<Routine>};
+}
+
 inline constexpr Method kMethods[] = {
-    routines::method<routines::BottomUp>("bottom_up", /*drains=*/false, "bottom_up_plain"),
-    routines::method<routines::TopDown>("top_down", /*drains=*/false, "top_down_plain"),
-    routines::method<routines::Drain>("drain", /*drains=*/true, "drain_plain"),
-    routines::method<routines::BottomUpPlain>("bottom_up_plain", /*drains=*/false,
-                                              "bottom_up_plain"),
-    routines::method<routines::TopDownPlain>("top_down_plain", /*drains=*/false, "top_down_plain"),
-    routines::method<routines::DrainPlain>("drain_plain", /*drains=*/true, "drain_plain"),
-    routines::method<routines::StdMakeHeap>("std_make_heap", /*drains=*/false, /*plain=*/nullptr,
-                                            standard::kMakeHeapMovesCounted),
-    routines::method<routines::StdPushHeap>("std_push_heap", /*drains=*/false, /*plain=*/nullptr),
-    routines::method<routines::StdPopHeap>("std_pop_heap", /*drains=*/true, /*plain=*/nullptr),
+    engineered<routines::BottomUp>("bottom_up", /*drains=*/false, "bottom_up_plain"),
+    engineered<routines::TopDown>("top_down", /*drains=*/false, "top_down_plain"),
+    engineered<routines::Drain>("drain", /*drains=*/true, "drain_plain"),
+    plainForm<routines::BottomUpPlain>("bottom_up_plain", /*drains=*/false),
+    plainForm<routines::TopDownPlain>("top_down_plain", /*drains=*/false),
+    plainForm<routines::DrainPlain>("drain_plain", /*drains=*/true),
+    standardLibrary<routines::StdMakeHeap>("std_make_heap", /*drains=*/false,
+                                           standard::kMakeHeapMovesCounted),
+    standardLibrary<routines::StdPushHeap>("std_push_heap", /*drains=*/false),
+    standardLibrary<routines::StdPopHeap>("std_pop_heap", /*drains=*/true),
+    floorMethod<routines::Pass>("pass"),
 };
+
+namespace check {
+
+constexpr bool sameName(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
+constexpr std::size_t kMethodCount = sizeof kMethods / sizeof kMethods[0];
+
+// The place in kMethods of the method named name, or kMethodCount.
+constexpr std::size_t placeOf(const char* name) {
+  std::size_t i = 0;
+  while (i < kMethodCount && !sameName(kMethods[i].name, name)) ++i;
+  return i;
+}
+
+constexpr bool namesUnique() {
+  for (std::size_t i = 0; i < kMethodCount; ++i)
+    if (placeOf(kMethods[i].name) != i) return false;
+  return true;
+}
+
+// Whether every engineered method names a plain method of kMethods that
+// works as it does, on data as drawn or on a heap.
+constexpr bool everyEngineeredHasItsPlainForm() {
+  for (const Method& method : kMethods) {
+    if (method.family != Family::kEngineered) continue;
+    if (method.plain == nullptr) return false;
+    const std::size_t plain = placeOf(method.plain);
+    if (plain == kMethodCount || kMethods[plain].family != Family::kPlain ||
+        kMethods[plain].drains != method.drains)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace check
+
+static_assert(check::namesUnique(), "two methods of kMethods have the same name");
+static_assert(check::everyEngineeredHasItsPlainForm(),
+              "an engineered method of kMethods names no plain method that drains as it does: "
+              "give it its plain form (heap/plain.h) and that form's line, made by plainForm()");
+
+// The plain method that method must match: itself for a plain one, none for
+// the standard library's.
+inline const Method* plainFormOf(const Method& method) {
+  if (method.plain == nullptr) return nullptr;
+  const std::size_t place = check::placeOf(method.plain);
+  return place < check::kMethodCount ? &kMethods[place] : nullptr;
+}
 
 // Makes values what method starts from: for a drain, the heap that
 // heapbench's bottom-up build makes of them; builds take them as they are.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "heap/example_count.h"
 
@@ -12,6 +13,17 @@ namespace {
 // Any fixed seed does; mt19937's output is the same on every platform.
 constexpr std::uint32_t kSeed = 5489;
 
+// A pool holds at least this many elements: four times the most that the
+// branch predictor was seen to learn the builds' branches of (docs/study.md).
+constexpr std::size_t kPoolElements = std::size_t{1} << 20;
+
+// Arrays shorter than this are copied this many elements' worth at a time.
+constexpr std::size_t kBatchElements = std::size_t{1} << 16;
+
+// Rounds of two unforeseeable branches each per scrub: where the time of a
+// repeated ascending drain stopped rising (docs/study.md).
+constexpr std::size_t kScrubRounds = std::size_t{1} << 18;
+
 }  // namespace
 
 const char* nameOf(Distribution distribution) {
@@ -20,6 +32,8 @@ const char* nameOf(Distribution distribution) {
       return "rand15";
     case Distribution::kRand31:
       return "rand31";
+    case Distribution::kGauss:
+      return "gauss";
     case Distribution::kAscending:
       return "ascending";
     case Distribution::kDescending:
@@ -30,6 +44,21 @@ const char* nameOf(Distribution distribution) {
       return "four";
   }
   return "unknown";
+}
+
+bool variesBySample(Distribution distribution) {
+  switch (distribution) {
+    case Distribution::kAscending:
+    case Distribution::kDescending:
+    case Distribution::kEqual:
+      return false;
+    case Distribution::kRand15:
+    case Distribution::kRand31:
+    case Distribution::kGauss:
+    case Distribution::kFour:
+      return true;
+  }
+  return true;
 }
 
 std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint32_t sample) {
@@ -47,6 +76,17 @@ std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint
       case Distribution::kRand31:
         values[i] = draw(31);
         break;
+      case Distribution::kGauss: {
+        // Twelve uniform values in (0, 1), (b + 1/2) / 2^32 each, summed, less
+        // six: mean 0, variance 1, and as near to normal as the study needs.
+        // Integer sums only, exact on every platform, where the C library's
+        // logarithms and cosines may round differently.
+        std::uint64_t sum = 6;
+        for (int k = 0; k < 12; ++k) sum += bits();
+        const double scale = 4294967296.0;  // 2^32
+        values[i] = (static_cast<double>(sum) - 6.0 * scale) / scale;
+        break;
+      }
       case Distribution::kAscending:
         values[i] = static_cast<double>(i);
         break;
@@ -62,6 +102,40 @@ std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint
     }
   }
   return values;
+}
+
+std::size_t poolSamples(std::size_t n) {
+  if (n == 0) return 2;
+  // Two at least, so that no run starts from the values of the run before.
+  return std::max<std::size_t>(2, (kPoolElements + n - 1) / n);
+}
+
+Pool::Pool(std::vector<double> pool, std::size_t n, bool scrub)
+    : pool_(std::move(pool)),
+      n_(n),
+      samples_(n == 0 ? 1 : pool_.size() / n),
+      arrays_(std::max<std::size_t>(1, n == 0 ? 1 : kBatchElements / n)),
+      work_(arrays_ * n),
+      scrub_(scrub),
+      bits_(0x9E3779B97F4A7C15u),
+      kept_(0) {}
+
+void Pool::refill() {
+  for (std::size_t i = 0; i < arrays_; ++i) {
+    std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(next_ * n_), n_, array(i));
+    next_ = (next_ + 1) % samples_;
+  }
+  if (!scrub_) return;
+  // Branches on fresh random bits, each taken half the time; the stores to
+  // a volatile make the compiler branch rather than select.
+  for (std::size_t round = 0; round < kScrubRounds; ++round) {
+    bits_ ^= bits_ << 13;
+    bits_ ^= bits_ >> 7;
+    bits_ ^= bits_ << 17;
+    if (bits_ & 1) kept_ = bits_;
+    if (bits_ & 2) kept_ = ~bits_;
+  }
+  ++scrubs_;
 }
 
 std::vector<std::int32_t> studySizes() {

@@ -1,6 +1,5 @@
-// The study's inputs, its counts of comparisons and exchanges held against
-// counts made independently by the literal reading of the rules, its moves
-// against counts by hand, and every method against its plain form.
+// The study's inputs, its counts held against counts by hand, and every
+// engineered method against its plain form, in counts and in bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include "study/methods.h"
 #include "study/workload.h"
 #include "tests/bits.h"
-#include "tests/reference_heap.h"
+#include "tests/method_named.h"
 
 namespace study {
 void PrintTo(Distribution distribution, std::ostream* os) { *os << nameOf(distribution); }
@@ -24,17 +23,10 @@ namespace {
 
 using study::Distribution;
 
-const study::Method& methodNamed(const std::string& name) {
-  for (const study::Method& method : study::kMethods)
-    if (name == method.name) return method;
-  ADD_FAILURE() << "no method " << name;
-  return study::kMethods[0];
-}
-
 struct CountCase {
   const char* method;
   std::vector<double> values;
-  study::Counts expected;
+  sift::Counts expected;
 };
 
 // Counted by hand: comparisons and exchanges from the rules, moves from what
@@ -50,7 +42,12 @@ TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
       {"bottom_up", {5, 5, 5}, {2, 0, 3}},  // equal: compared, swapped with itself
       {"bottom_up", {1, 2, 3, 4, 5, 6, 7}, {8, 4, 12}},
       {"bottom_up", {7, 1, 2, 3, 4, 5, 6}, {6, 2, 12}},  // the root stays; both steps write
-      {"top_down", {1, 2, 3}, {2, 2, 6}},                // 2 rises, then 3 rises
+      // Nodes 3..6 are skipped as a four that stays (8 comparisons), 1 and 2
+      // stay after two steps each (2 comparisons, 6 moves), and the root
+      // sinks one level and stops above two more: 4 comparisons, 3 moves,
+      // whatever its sift writes once the value has stopped.
+      {"bottom_up", {8, 9, 7, 6, 5, 4, 3, 1, 1, 1, 1, 1, 1, 1, 1}, {16, 1, 15}},
+      {"top_down", {1, 2, 3}, {2, 2, 6}},  // 2 rises, then 3 rises
       {"top_down", {3, 2, 1}, {2, 0, 0}},
       {"top_down", {1, 2, 3, 4}, {4, 4, 10}},  // 4 climbs two levels: four moves
       {"drain", {1}, {0, 0, 2}},               // the last element set aside and written back
@@ -72,31 +69,12 @@ TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
 #endif
   };
   for (const CountCase& c : cases) {
-    const study::Counts counts = study::countOperations(methodNamed(c.method), c.values);
+    const sift::Counts counts = study::countOperations(methodNamed(c.method), c.values);
     EXPECT_EQ(counts.comparisons, c.expected.comparisons)
         << c.method << ", n = " << c.values.size();
     EXPECT_EQ(counts.exchanges, c.expected.exchanges) << c.method << ", n = " << c.values.size();
     EXPECT_EQ(counts.moves, c.expected.moves) << c.method << ", n = " << c.values.size();
   }
-}
-
-// The literal rules' counts for what each plain method does; a plain method
-// with no entry here fails.
-reference::Counts referenceCounts(const std::string& plainMethod,
-                                  const std::vector<double>& values) {
-  reference::Counts counts;
-  if (plainMethod == "bottom_up_plain") {
-    reference::bottomUp(values, counts);
-  } else if (plainMethod == "top_down_plain") {
-    reference::topDown(values, counts);
-  } else if (plainMethod == "drain_plain") {
-    reference::Values heap = reference::bottomUp(values);
-    std::size_t size = heap.size();
-    while (size > 0) reference::pop(heap, size, counts);
-  } else {
-    ADD_FAILURE() << "no literal count for " << plainMethod;
-  }
-  return counts;
 }
 
 // What method leaves of values, run as timed from what it starts from.
@@ -117,30 +95,33 @@ std::vector<std::size_t> someSizes() {
 
 class StudyCountsOn : public testing::TestWithParam<Distribution> {};
 
-TEST_P(StudyCountsOn, MatchTheLiteralRulesAtEverySmallSize) {
+// Each engineered method makes the comparisons and exchanges of the rules,
+// as its plain form counts them (the plain forms' own counts are held to the
+// hand counts above).
+TEST_P(StudyCountsOn, MatchThePlainRulesAtEverySmallSize) {
   for (std::size_t n : someSizes()) {
     const std::vector<double> values = study::makeData(GetParam(), n);
     for (const study::Method& method : study::kMethods) {
-      if (!method.plain) continue;
-      const study::Counts counts = study::countOperations(method, values);
-      const reference::Counts expected = referenceCounts(method.plain, values);
+      if (method.family != study::Family::kEngineered) continue;
+      const sift::Counts counts = study::countOperations(method, values);
+      const sift::Counts expected = study::countOperations(*study::plainFormOf(method), values);
       ASSERT_EQ(counts.comparisons, expected.comparisons) << method.name << ", n = " << n;
       ASSERT_EQ(counts.exchanges, expected.exchanges) << method.name << ", n = " << n;
     }
   }
 }
 
-// Every bit where the plain method leaves it; the literal-rules tests hold
-// the routines to the same on signed zeros and NaNs, and pop by pop.
+// Every bit where the plain method leaves it; tests/heap_differential_test.cpp
+// holds the methods to the same on signed zeros and NaNs, and pop by pop.
 TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
   std::vector<std::size_t> sizes = someSizes();
   sizes.push_back(static_cast<std::size_t>(exampleCount));
   for (std::size_t n : sizes) {
     const std::vector<double> values = study::makeData(GetParam(), n);
     for (const study::Method& method : study::kMethods) {
-      if (!method.plain || method.plain == std::string(method.name)) continue;
+      if (method.family != study::Family::kEngineered) continue;
       ASSERT_EQ(bitsOf(runTimed(method, values)),
-                bitsOf(runTimed(methodNamed(method.plain), values)))
+                bitsOf(runTimed(*study::plainFormOf(method), values)))
           << method.name << ", n = " << n;
     }
   }
@@ -162,8 +143,10 @@ TEST_P(StudyCountsOn, TheStandardLibrarysComparisonsKeepTheStandardsBounds) {
     const std::map<std::string, double> bounds = {
         {"std_make_heap", 3.0 * n}, {"std_push_heap", pushBound}, {"std_pop_heap", popBound}};
     for (const study::Method& method : study::kMethods) {
-      if (method.plain) continue;
-      ASSERT_EQ(bounds.count(method.name), 1u) << "no bound for " << method.name;
+      if (method.family != study::Family::kStandardLibrary) continue;
+      ASSERT_EQ(bounds.count(method.name), 1u)
+          << "no bound here for the standard library's " << method.name
+          << ": add the one the C++ standard gives it";
       ASSERT_LE(study::countOperations(method, values).comparisons, bounds.at(method.name))
           << method.name << ", n = " << n;
     }
@@ -217,12 +200,48 @@ TEST(StudyData, IsTheSameOnEveryCallAndAPrefixOfLargerSizes) {
   }
 }
 
-TEST(StudyData, SamplesDifferWhereTheDistributionIsRandom) {
+// The harness scrubs the branch predictor where it finds that samples do not
+// differ; the ordered and constant inputs are the only ones so.
+TEST(StudyData, SamplesDifferWhereTheDistributionSaysTheyVary) {
   for (Distribution d : study::kDistributions) {
-    const bool random =
-        d == Distribution::kRand15 || d == Distribution::kRand31 || d == Distribution::kFour;
-    EXPECT_EQ(study::makeData(d, 200, 0) != study::makeData(d, 200, 1), random) << study::nameOf(d);
+    const bool ordered = d == Distribution::kAscending || d == Distribution::kDescending ||
+                         d == Distribution::kEqual;
+    EXPECT_EQ(study::variesBySample(d), !ordered) << study::nameOf(d);
+    EXPECT_EQ(study::makeData(d, 200, 0) != study::makeData(d, 200, 1), study::variesBySample(d))
+        << study::nameOf(d);
     EXPECT_EQ(study::makeData(d, 200, 0), study::makeData(d, 200)) << study::nameOf(d);
+  }
+}
+
+// Normal with mean 0 and spread 1: the moments, and the shares within one,
+// two and three standard deviations, each within a few of its standard
+// errors at this size; almost no ties, and the same in every run.
+TEST(StudyData, GaussIsNormalWithMeanZeroAndSpreadOne) {
+  constexpr std::size_t n = 200000;
+  for (std::uint32_t sample : {0u, 1u}) {
+    const std::vector<double> v = study::makeData(Distribution::kGauss, n, sample);
+    ASSERT_EQ(v, study::makeData(Distribution::kGauss, n, sample));
+    double sum = 0;
+    double squares = 0;
+    double within[3] = {0, 0, 0};
+    for (double x : v) {
+      sum += x;
+      squares += x * x;
+      for (int k = 0; k < 3; ++k) within[k] += std::fabs(x) < k + 1;
+    }
+    const double mean = sum / n;
+    const double spread = std::sqrt(squares / n - mean * mean);
+    EXPECT_NEAR(mean, 0.0, 0.01) << "sample " << sample;
+    EXPECT_NEAR(spread, 1.0, 0.01) << "sample " << sample;
+    const double normal[3] = {0.6827, 0.9545, 0.9973};
+    const double tolerance[3] = {0.005, 0.003, 0.001};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(within[k] / n, normal[k], tolerance[k])
+          << "within " << k + 1 << " standard deviations, sample " << sample;
+    std::vector<double> distinct = v;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GT(distinct.size(), n - n / 1000) << "sample " << sample;
   }
 }
 

@@ -1,0 +1,200 @@
+#include "study/command_line.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "study/methods.h"
+#include "study/workload.h"
+
+namespace study {
+namespace {
+
+// Google Benchmark's --benchmark_min_time when none is given, in seconds.
+constexpr double kDefaultMinTime = 0.5;
+
+// The times the study takes, in seconds: finite and at least lowest. Under a
+// millisecond the smallest sizes run a handful of iterations, and the first
+// of them, on cold caches and with the clock's own costs, weighs on the time
+// per element as if it were the method's.
+struct TimeFlag {
+  const char* name;
+  double lowest;
+};
+constexpr TimeFlag kTimeFlags[] = {{"benchmark_min_time", 0.001},
+                                   {"benchmark_min_warmup_time", 0.0}};
+
+// The output formats the library has.
+constexpr const char* kFormatFlags[] = {"benchmark_format", "benchmark_out_format"};
+constexpr const char* kFormats[] = {"console", "json", "csv"};
+
+// text read whole as the library reads a number, or nothing.
+std::optional<double> decimal(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+std::optional<std::int32_t> integer(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// The formats, as "console, json or csv".
+std::string formatChoice() {
+  std::string choice;
+  const std::size_t count = std::size(kFormats);
+  for (std::size_t i = 0; i < count; ++i)
+    choice += std::string(i == 0 ? "" : i + 1 < count ? ", " : " or ") + kFormats[i];
+  return choice;
+}
+
+// Appends label and the items, comma-separated and wrapped under the first.
+void appendList(std::ostringstream& out, const std::string& label,
+                const std::vector<std::string>& items) {
+  constexpr std::size_t kWidth = 80;
+  const std::string indent(label.size(), ' ');
+  std::string line = label;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (line.size() > indent.size() && line.size() + 1 + item.size() > kWidth) {
+      out << line << "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + item;
+  }
+  out << line << "\n";
+}
+
+}  // namespace
+
+const char* processEnvironment(const char* name) { return std::getenv(name); }
+
+std::optional<FlagValue> flagValue(int argc, const char* const* argv, const char* name,
+                                   Environment environment) {
+  const std::string prefix = std::string("--") + name + "=";
+  for (int i = argc - 1; i >= 1; --i)
+    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+      return FlagValue{argv[i] + prefix.size(), argv[i]};
+  std::string variable = name;
+  for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (const char* value = environment(variable.c_str()))
+    return FlagValue{value, variable + "=" + value};
+  return std::nullopt;
+}
+
+std::optional<std::string> checkArguments(int argc, const char* const* argv,
+                                          Environment environment) {
+  for (const TimeFlag& flag : kTimeFlags) {
+    const std::optional<FlagValue> given = flagValue(argc, argv, flag.name, environment);
+    if (!given) continue;
+    const std::optional<double> seconds = decimal(given->value);
+    if (seconds && !(std::isfinite(*seconds) && *seconds >= flag.lowest)) {
+      std::ostringstream problem;
+      problem << given->given << " cannot be honoured: give a finite number of seconds, "
+              << flag.lowest << " or more";
+      return problem.str();
+    }
+  }
+  if (const std::optional<FlagValue> given =
+          flagValue(argc, argv, "benchmark_repetitions", environment)) {
+    const std::optional<std::int32_t> repetitions = integer(given->value);
+    if (repetitions && *repetitions < 1)
+      return given->given + " cannot be honoured: give 1 repetition or more";
+  }
+  for (const char* name : kFormatFlags) {
+    const std::optional<FlagValue> given = flagValue(argc, argv, name, environment);
+    if (!given) continue;
+    bool known = false;
+    for (const char* format : kFormats) known = known || given->value == format;
+    if (!known) return given->given + " is not a format: give " + formatChoice();
+  }
+  return std::nullopt;
+}
+
+std::int32_t repetitions(int argc, const char* const* argv, Environment environment) {
+  const std::optional<FlagValue> given =
+      flagValue(argc, argv, "benchmark_repetitions", environment);
+  const std::optional<std::int32_t> count = given ? integer(given->value) : std::nullopt;
+  return count.value_or(1);
+}
+
+std::string usage() {
+  std::vector<std::string> methods;
+  for (const Method& method : kMethods) methods.push_back(method.name);
+  std::vector<std::string> inputs;
+  for (Distribution distribution : kDistributions) inputs.push_back(nameOf(distribution));
+  std::vector<std::string> sizes;
+  for (std::int32_t n : studySizes()) sizes.push_back(std::to_string(n));
+  const std::size_t benchmarks = methods.size() * inputs.size() * sizes.size();
+  const double minutes = std::ceil(static_cast<double>(benchmarks) * kDefaultMinTime / 60);
+
+  std::ostringstream out;
+  out << "heapbench-study: times heapbench's two heap builds and its drain beside the same\n"
+         "algorithms read plainly and the standard library's heap algorithms, on the same\n"
+         "data, with Google Benchmark.\n"
+         "\n"
+         "Each benchmark is named <method>/<input>/<n> and reports time_per_element, and\n"
+         "comparisons_per_element and moves_per_element from a separate, counting run; the\n"
+         "methods that follow the heap rules also report exchanges_per_element.\n";
+  appendList(out, "  methods: ", methods);
+  appendList(out, "  inputs:  ", inputs);
+  appendList(out, "  n:       ", sizes);
+  out << "The whole study is " << benchmarks
+      << " benchmarks, each timed for at least --benchmark_min_time\n"
+         "("
+      << kDefaultMinTime << " s unless given) besides preparing its data and counting: at least "
+      << minutes
+      << " minutes\n"
+         "on one core, and more where it prepares large inputs (docs/study.md says how long).\n"
+         "\n"
+         "Most wanted:\n"
+         "  heapbench-study --benchmark_filter='/rand15/66666$'\n"
+         "      one input and one size: the filter is a regular expression on the names\n"
+         "  heapbench-study --benchmark_out=study.json --benchmark_out_format=json\n"
+         "      the whole study, its table on the console and its JSON in study.json\n"
+         "  heapbench-study --benchmark_list_tests=true --benchmark_filter='^top_down/'\n"
+         "      the names a filter selects, without running them\n"
+         "  heapbench-study --benchmark_filter='/rand(15|31)/(66666|1048576)$' \\\n"
+         "      --benchmark_repetitions=21 --benchmark_min_time=0.05 \\\n"
+         "      --benchmark_enable_random_interleaving=true --benchmark_format=json > ratios.json\n"
+         "      repetitions interleaved, for tools/study_ratios.py\n"
+         "It refuses a --benchmark_min_time under "
+      << kTimeFlags[0].lowest
+      << " s or not finite, --benchmark_repetitions\n"
+         "under 1 and formats other than "
+      << formatChoice()
+      << ". On a terminal it shows on\n"
+         "stderr how many benchmarks have run, of how many, the time taken and an\n"
+         "estimate of the time left.\n"
+         "\n"
+         "Google Benchmark's flags:\n";
+  return out.str();
+}
+
+std::string nothingRan(const std::string& filter, const std::optional<FlagValue>& output) {
+  std::string line = "nothing ran: --benchmark_filter=" + filter + " selects no benchmark";
+  if (output && !output->value.empty()) {
+    const std::filesystem::path path(output->value);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) &&
+        std::filesystem::file_size(path, error) == 0 && std::filesystem::remove(path, error))
+      line += ", so the empty " + output->value + " is removed";
+  }
+  return line;
+}
+
+}  // namespace study

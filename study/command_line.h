@@ -1,0 +1,47 @@
+// heapbench-study's command line: the flags it reads as Google Benchmark
+// does, the runs it refuses before the library starts, its own usage text
+// and what it does when nothing ran.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace study {
+
+// Where a flag's value comes from when the command line has none: the
+// process's environment, or a test's.
+using Environment = const char* (*)(const char* name);
+const char* processEnvironment(const char* name);
+
+// A flag as Google Benchmark 1.7 reads it: the last "--name=value" of
+// argv[1..argc), else the environment variable NAME in capitals, else
+// nothing. Given with where it came from, as "--name=value" or "NAME=value".
+struct FlagValue {
+  std::string value;
+  std::string given;
+};
+std::optional<FlagValue> flagValue(int argc, const char* const* argv, const char* name,
+                                   Environment environment = processEnvironment);
+
+// What is wrong with the arguments, in one line, or nothing: a minimum time
+// the study cannot honour, a count of repetitions under one, an output format
+// the library does not have. Values that are not numbers are left to the
+// library, which refuses them as flags it does not recognise.
+std::optional<std::string> checkArguments(int argc, const char* const* argv,
+                                          Environment environment = processEnvironment);
+
+// --benchmark_repetitions as the library will take it: 1 unless given.
+std::int32_t repetitions(int argc, const char* const* argv,
+                         Environment environment = processEnvironment);
+
+// The text --help shows before the library's own flags: what the study
+// measures, its benchmarks' names and how long it takes, from the study's
+// own lists, and the commands most wanted.
+std::string usage();
+
+// After a run in which no benchmark ran: removes the output file the library
+// opened, if it is a regular file and empty, and gives the line to print.
+std::string nothingRan(const std::string& filter, const std::optional<FlagValue>& output);
+
+}  // namespace study

@@ -1,0 +1,49 @@
+// heapbench-paths: times heapbench's engineered methods on every path of
+// heap/simd.h that this CPU runs, side by side in one process, on the
+// study's fresh samples, so that a kernel of one path is kept only where it
+// is faster than the path below it. Each benchmark is named
+// <method>/<path>/<distribution>/<n>; compare them as ratios, with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "heap/cpu.h"
+#include "study/methods.h"
+#include "study/timed_runs.h"
+#include "study/workload.h"
+
+namespace {
+
+void measure(benchmark::State& state, const study::Method* method, sift::PathId path,
+             study::Distribution distribution, std::int32_t n) {
+  const std::size_t length = static_cast<std::size_t>(n);
+  const std::size_t samples = study::poolSamples(length);
+  study::Pool pool(study::makeBatch(*method, distribution, length, samples), length,
+                   /*scrub=*/!study::variesBySample(distribution));
+  study::timeOnPool(state, pool, n, [&](double* data) { method->runOn(path, data, n); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const study::Method& method : study::kMethods) {
+    if (method.family != study::Family::kEngineered) continue;
+    for (study::Distribution distribution : study::kDistributions)
+      for (std::int32_t n : study::studySizes())
+        for (sift::PathId path : sift::compiledPaths()) {
+          if (!sift::runsHere(path)) continue;
+          const char* pathName = sift::onPath(path, [](auto on) { return decltype(on)::kName; });
+          const std::string name = std::string(method.name) + "/" + pathName + "/" +
+                                   study::nameOf(distribution) + "/" + std::to_string(n);
+          benchmark::RegisterBenchmark(name.c_str(), measure, &method, path, distribution, n);
+        }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,86 @@
+#include "study/progress.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace study {
+namespace {
+
+// As m:ss, or h:mm:ss from an hour.
+std::string clockFace(Progress::Clock::duration time) {
+  const long long seconds =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(time).count());
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+Progress::Progress(const std::vector<std::int32_t>& planned, std::int32_t repetitions,
+                   Clock::time_point start)
+    : start_(start) {
+  for (std::int32_t n : planned) sizes_[n].planned += repetitions;
+  total_ = static_cast<std::int64_t>(planned.size()) * repetitions;
+}
+
+bool Progress::called(const Method& method, Distribution distribution, std::int32_t n,
+                      std::int64_t iterations, Clock::time_point now) {
+  const bool continues = running_ && &method == method_ && distribution == distribution_ &&
+                         n == n_ && iterations > iterations_;
+  iterations_ = iterations;
+  if (continues) return false;
+  endRepetition(now);
+  running_ = true;
+  method_ = &method;
+  distribution_ = distribution;
+  n_ = n;
+  started_ = now;
+  return true;
+}
+
+void Progress::finished(Clock::time_point now) { endRepetition(now); }
+
+void Progress::endRepetition(Clock::time_point now) {
+  if (!running_) return;
+  running_ = false;
+  OfSize& size = sizes_[n_];
+  ++size.done;
+  size.time += now - started_;
+  ++done_;
+}
+
+std::optional<Progress::Clock::duration> Progress::left(Clock::time_point now) const {
+  if (done_ == 0) return std::nullopt;
+  Clock::duration doneTime{};
+  for (const auto& [n, size] : sizes_) doneTime += size.time;
+  const auto meanOf = [&](const OfSize& size) {
+    return size.done > 0 ? size.time / size.done : doneTime / done_;
+  };
+  Clock::duration rest{};
+  for (const auto& [n, size] : sizes_) {
+    const std::int64_t toRun = size.planned - size.done - (running_ && n == n_ ? 1 : 0);
+    if (toRun > 0) rest += meanOf(size) * toRun;
+  }
+  if (running_) {
+    const auto it = sizes_.find(n_);
+    const Clock::duration mean = it != sizes_.end() ? meanOf(it->second) : doneTime / done_;
+    rest += std::max(Clock::duration{}, mean - (now - started_));
+  }
+  return rest;
+}
+
+std::string Progress::line(Clock::time_point now) const {
+  std::string text = "[" + std::to_string(done_) + " of " + std::to_string(total_) + "] " +
+                     clockFace(now - start_) + " elapsed";
+  if (const std::optional<Clock::duration> rest = left(now))
+    text += ", about " + clockFace(*rest) + " left";
+  return text;
+}
+
+}  // namespace study

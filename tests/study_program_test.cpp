@@ -1,0 +1,225 @@
+// Runs the built heapbench-study as a user would: the runs it refuses, a run
+// in which nothing ran, its usage, and its progress, shown on a terminal only.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <pty.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "study/methods.h"
+#include "tests/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+enum class Stderr { kToFile, kToTerminal };
+
+struct Outcome {
+  bool ended = false;  // within the deadline, by itself
+  int status = -1;     // its exit status, where it exited
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Appends what fd has to text, waiting up to timeoutMs for it; false at its end.
+bool readSome(int fd, std::string& text, int timeoutMs) {
+  pollfd readable{fd, POLLIN, 0};
+  if (poll(&readable, 1, timeoutMs) <= 0) return true;
+  char buffer[4096];
+  const ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  text.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+// Runs heapbench-study with args and the environment plus `variables`, stdout
+// to a file and stderr as `mode` says; kills it after a minute.
+Outcome runStudy(std::vector<std::string> args, Stderr mode = Stderr::kToFile,
+                 std::vector<std::string> variables = {}) {
+  const TempDir dir;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT, 0600);
+  int terminal = -1;
+  int terminalSide = -1;
+  if (mode == Stderr::kToTerminal) {
+#ifdef __linux__
+    EXPECT_EQ(openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr), 0);
+    posix_spawn_file_actions_adddup2(&actions, terminalSide, 2);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+#endif
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT,
+                                     0600);
+  }
+  args.insert(args.begin(), HEAPBENCH_STUDY_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (char** variable = environ; *variable != nullptr; ++variable) variables.push_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, HEAPBENCH_STUDY_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (terminalSide >= 0) close(terminalSide);
+  Outcome run;
+  EXPECT_EQ(spawned, 0) << "cannot start " << HEAPBENCH_STUDY_PATH;
+  if (spawned != 0) return run;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      if (terminal >= 0) close(terminal);
+      return run;
+    }
+    if (terminal >= 0) {
+      readSome(terminal, run.err, 50);
+    } else {
+      usleep(20000);
+    }
+  }
+  if (terminal >= 0) {
+    while (readSome(terminal, run.err, 0)) {
+    }
+    close(terminal);
+  } else {
+    run.err = slurp(dir.file("err"));
+  }
+  run.ended = true;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = slurp(dir.file("out"));
+  return run;
+}
+
+// One small benchmark, so that a run that goes ahead ends soon.
+const char kOneSmall[] = "--benchmark_filter=^bottom_up/rand15/16$";
+
+struct RefusedCase {
+  std::vector<std::string> args;
+  std::vector<std::string> variables;
+  const char* named;  // the value as the message must name it
+};
+
+TEST(StudyProgram, RefusesRunsItCannotHonourAtOnceInOneLine) {
+  const RefusedCase cases[] = {
+      {{"--benchmark_min_time=inf"}, {}, "--benchmark_min_time=inf"},
+      {{"--benchmark_min_time=nan"}, {}, "--benchmark_min_time=nan"},
+      {{"--benchmark_min_time=0"}, {}, "--benchmark_min_time=0"},
+      {{"--benchmark_min_time=-1"}, {}, "--benchmark_min_time=-1"},
+      {{"--benchmark_min_time="}, {}, "--benchmark_min_time="},
+      {{"--benchmark_min_time=1e-9"}, {}, "--benchmark_min_time=1e-9"},
+      {{"--benchmark_repetitions=0"}, {}, "--benchmark_repetitions=0"},
+      {{"--benchmark_format=xml"}, {}, "--benchmark_format=xml"},
+      {{"--benchmark_out_format=xml"}, {}, "--benchmark_out_format=xml"},
+      {{}, {"BENCHMARK_MIN_TIME=inf"}, "BENCHMARK_MIN_TIME=inf"},
+  };
+  for (const RefusedCase& c : cases) {
+    const TempDir dir;
+    std::vector<std::string> args = c.args;
+    args.push_back(kOneSmall);
+    args.push_back("--benchmark_out=" + dir.file("study.json"));
+    const Outcome run = runStudy(args, Stderr::kToFile, c.variables);
+    ASSERT_TRUE(run.ended) << c.named << ": still running after a minute";
+    EXPECT_NE(run.status, 0) << c.named;
+    EXPECT_EQ(run.out, "") << c.named;
+    EXPECT_EQ(run.err.rfind("heapbench-study: " + std::string(c.named) + " ", 0), 0u)
+        << c.named << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.named << ": " << run.err;
+    EXPECT_FALSE(std::ifstream(dir.file("study.json"))) << c.named;
+  }
+}
+
+TEST(StudyProgram, SaysThatNothingRanAndLeavesNoEmptyOutputFile) {
+  for (const char* filter : {"^no_such_method/", "("}) {
+    const TempDir dir;
+    const Outcome run = runStudy(
+        {std::string("--benchmark_filter=") + filter, "--benchmark_out=" + dir.file("study.json")});
+    ASSERT_TRUE(run.ended) << filter;
+    EXPECT_NE(run.status, 0) << filter;
+    EXPECT_NE(run.err.find("heapbench-study: nothing ran"), std::string::npos)
+        << filter << ": " << run.err;
+    EXPECT_FALSE(std::ifstream(dir.file("study.json"))) << filter;
+  }
+}
+
+TEST(StudyProgram, HelpSaysWhatTheStudyIsBeforeTheLibrarysFlags) {
+  const Outcome run = runStudy({"--help"});
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("heapbench-study: ", 0), 0u) << run.out;
+  const std::size_t flags = run.out.find("Google Benchmark's flags:");
+  ASSERT_NE(flags, std::string::npos) << run.out;
+  for (const study::Method& method : study::kMethods)
+    EXPECT_LT(run.out.find(method.name), flags) << method.name;
+  EXPECT_NE(run.out.find("[--benchmark_filter=", flags), std::string::npos) << run.out;
+}
+
+// The progress lines in text: the count done in each "[k of total]".
+std::vector<int> progressCounts(const std::string& text, const std::string& total) {
+  const std::regex shown("\\[([0-9]+) of " + total + "\\] [0-9]+:[0-9]{2} elapsed");
+  std::vector<int> counts;
+  for (std::sregex_iterator it(text.begin(), text.end(), shown), end; it != end; ++it)
+    counts.push_back(std::stoi((*it)[1]));
+  return counts;
+}
+
+const std::vector<std::string> kFourSmall = {
+    "--benchmark_filter=^(bottom_up|top_down)/rand15/(16|32)$", "--benchmark_min_time=0.001"};
+
+#ifdef __linux__
+TEST(StudyProgram, ShowsProgressOnATerminal) {
+  const Outcome run = runStudy(kFourSmall, Stderr::kToTerminal);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<int> counts = progressCounts(run.err, "4");
+  ASSERT_FALSE(counts.empty()) << run.err;
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << run.err;
+  EXPECT_EQ(counts.front(), 0);
+  EXPECT_EQ(counts.back(), 4);
+  EXPECT_NE(run.err.find(" left"), std::string::npos) << run.err;
+  EXPECT_TRUE(progressCounts(run.out, "4").empty()) << run.out;
+  EXPECT_NE(run.out.find("top_down/rand15/32"), std::string::npos) << run.out;
+}
+#endif
+
+TEST(StudyProgram, ShowsNoProgressInAFile) {
+  const Outcome run = runStudy(kFourSmall);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.find(" of 4]"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find(" of 4]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("top_down/rand15/32"), std::string::npos) << run.out;
+}
+
+}  // namespace
