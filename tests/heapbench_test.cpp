@@ -2,12 +2,14 @@
 // also checks that it never sounded its alarm.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,12 +57,12 @@ std::string slurp(const std::string& path) {
 // A file handle the started program inherits.
 HANDLE openInherited(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Starts heapbench with args, standard input empty and standard error as mode
-// asks (Windows has no full device: kFull is not offered), and waits for it.
+// asks (kFull is offered on Linux only), and waits for it.
 Outcome runHeapbench(Stderr mode, const std::vector<std::string>& args = {}) {
   const TempDir dir;
   const std::string outPath = dir.file("out");
@@ -117,6 +120,13 @@ pid_t startHeapbench(const TempDir& dir, const posix_spawn_file_actions_t& actio
   }
 
   args.insert(args.begin(), HEAPBENCH_PATH);
+#ifdef HEAPBENCH_LAUNCHER
+  // The tests' emulator, and its arguments, before the program.
+  std::istringstream launcher(HEAPBENCH_LAUNCHER);
+  std::vector<std::string> words;
+  for (std::string word; launcher >> word;) words.push_back(word);
+  args.insert(args.begin(), words.begin(), words.end());
+#endif
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -125,9 +135,8 @@ pid_t startHeapbench(const TempDir& dir, const posix_spawn_file_actions_t& actio
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, HEAPBENCH_PATH, &actions, nullptr, argv.data(), envp.data());
-  EXPECT_EQ(spawned, 0) << "cannot start " << HEAPBENCH_PATH;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
   return spawned == 0 ? pid : -1;
 }
 
@@ -144,6 +153,18 @@ bool exitedWithZero(pid_t pid) {
 void openInputAndOutput(posix_spawn_file_actions_t& actions, const std::string& outPath) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+}
+
+// Starts heapbench as startHeapbench does, with its standard error on the
+// descriptor stderrEnd.
+pid_t startHeapbenchInto(const TempDir& dir, int stderrEnd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  openInputAndOutput(actions, dir.file("out"));
+  posix_spawn_file_actions_adddup2(&actions, stderrEnd, 2);
+  const pid_t pid = startHeapbench(dir, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 // Starts heapbench with args, standard input empty and standard error as mode
@@ -251,10 +272,11 @@ TEST(Heapbench, IgnoresItsArguments) {
 }
 
 TEST(Heapbench, CompletesWithStatusZeroWhenStandardErrorIsUnusable) {
-#ifdef _WIN32
-  const Stderr modes[] = {Stderr::kClosed};
-#else
+  // Only Linux has a full device, /dev/full.
+#ifdef __linux__
   const Stderr modes[] = {Stderr::kClosed, Stderr::kFull};
+#else
+  const Stderr modes[] = {Stderr::kClosed};
 #endif
   for (Stderr mode : modes) {
     const Outcome run = runHeapbench(mode);
@@ -263,7 +285,8 @@ TEST(Heapbench, CompletesWithStatusZeroWhenStandardErrorIsUnusable) {
   }
 }
 
-#ifndef _WIN32
+// pipe2 is Linux's.
+#ifdef __linux__
 
 // Reads from fd until end of file, or only up to the first line end.
 std::string readFrom(int fd, bool firstLineOnly) {
@@ -282,12 +305,7 @@ TEST(Heapbench, ExitsWithZeroWhenTheReaderOfStandardErrorLeavesEarly) {
   const TempDir dir;
   int pipeEnds[2];
   ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  openInputAndOutput(actions, dir.file("out"));
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-  const pid_t pid = startHeapbench(dir, actions);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = startHeapbenchInto(dir, pipeEnds[1]);
   close(pipeEnds[1]);
 
   const std::string first = readFrom(pipeEnds[0], true);
@@ -303,12 +321,7 @@ TEST(Heapbench, RunsThatShareOnePipeNeverTearEachOthersLines) {
   ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
   pid_t pids[kRuns];
   for (int run = 0; run < kRuns; ++run) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    openInputAndOutput(actions, dirs[run].file("out"));
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    pids[run] = startHeapbench(dirs[run], actions);
-    posix_spawn_file_actions_destroy(&actions);
+    pids[run] = startHeapbenchInto(dirs[run], pipeEnds[1]);
   }
   close(pipeEnds[1]);
   const std::string text = readFrom(pipeEnds[0], false);
@@ -328,6 +341,49 @@ TEST(Heapbench, RunsThatShareOnePipeNeverTearEachOthersLines) {
   }
   EXPECT_EQ(headers, kRuns);
   EXPECT_EQ(timings, kRuns * 230);
+}
+
+#endif
+
+#ifdef __linux__
+
+TEST(Heapbench, WritesEveryLineWholeToANonBlockingPipeWithASlowReader) {
+  // Standard error on a pipe of one page, marked O_NONBLOCK as a parent
+  // process may leave it. The reader waits until the pipe has been full for a
+  // while, so that the run has found it so, then reads a little at a time.
+  const TempDir dir;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  const int capacity = fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK), 0);
+  const pid_t pid = startHeapbenchInto(dir, pipeEnds[1]);
+  close(pipeEnds[1]);
+
+  using std::chrono::milliseconds;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int queued = -1;
+  for (int unchanged = 0; unchanged < 10 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(milliseconds(20));
+    int now = 0;
+    ASSERT_EQ(ioctl(pipeEnds[0], FIONREAD, &now), 0);
+    unchanged = now == queued && now > capacity - 128 ? unchanged + 1 : 0;
+    queued = now;
+  }
+  std::string text;
+  char buffer[128];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  close(pipeEnds[0]);
+
+  Outcome run;
+  run.exitedWithZero = exitedWithZero(pid);
+  run.out = slurp(dir.file("out"));
+  run.err = text;
+  run.alarmSounded = access(dir.file("alarm.wav").c_str(), F_OK) == 0;
+  expectTheFullReport(run);
 }
 
 #endif
