@@ -2,9 +2,11 @@
 // a time, an equal parent stopping it (docs/architecture.md lists the tie rules).
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "heap/config.h"
@@ -19,6 +21,9 @@ namespace sift {
 // data, for 32 elements rather than one for each 8.
 constexpr std::int32_t kRisersAtOnce = 32;
 static_assert(kRisersAtOnce <= 32, "the risers' mask is an unsigned of 32 bits");
+// Levels a riser climbs without a branch on the data, before a loop: on
+// random data few rise further, so the loop's end is rarely guessed wrong.
+constexpr int kBranchFreeRise = 4;
 
 // Of data[i..i+8), for an odd i >= 7, those greater than their parents, as
 // bits: bit k for data[i + k]. Their parents are the four side by side from
@@ -69,6 +74,65 @@ void siftUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
     tally.compared();
     above = data[parent];
     if (!(above < rising)) break;
+  }
+  tally.moved(1);
+  data[hole] = rising;
+}
+
+// a if take, else b, chosen without a branch: the bits of one, under a mask.
+inline double pick(bool take, double a, double b) {
+  std::uint64_t bitsA, bitsB;
+  std::memcpy(&bitsA, &a, sizeof a);
+  std::memcpy(&bitsB, &b, sizeof b);
+  const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(take);
+  const std::uint64_t chosen = (bitsA & mask) | (bitsB & ~mask);
+  double out;
+  std::memcpy(&out, &chosen, sizeof out);
+  return out;
+}
+
+// Raises data[j], for j >= 2^kBranchFreeRise - 1, as siftUpStopAtEqual does,
+// but climbs its first kBranchFreeRise levels without a branch on the data:
+// the ancestors are loaded at once, compared with the rising value, and each
+// of their slots written with the value it ends with (its own where nothing
+// moves). Only a value that rises past them all takes the loop on. Fast
+// because an insertion's end, a coin toss on random data, is not guessed.
+template <class Tally>
+void siftRiserUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
+  constexpr int kLevels = kBranchFreeRise;
+  assert(j >= (1 << kLevels) - 1);
+  const double rising = data[j];
+  std::size_t slot[kLevels + 1];
+  double value[kLevels + 1];
+  bool rises[kLevels + 1];  // past the ancestor k levels up, and all below it
+  slot[0] = static_cast<std::size_t>(j);
+  value[0] = rising;
+  rises[0] = true;
+  for (int k = 1; k <= kLevels; ++k) {
+    slot[k] = (slot[k - 1] - 1) / 2;
+    value[k] = data[slot[k]];
+    rises[k] = rises[k - 1] & (value[k] < rising);
+  }
+  for (int k = 0; k < kLevels; ++k)
+    data[slot[k]] = pick(rises[k + 1], value[k + 1], pick(rises[k], rising, value[k]));
+  if (!std::is_same<Tally, NoTally>::value) {
+    int risen = 0;
+    for (int k = 1; k <= kLevels; ++k) risen += rises[k];
+    for (int k = 0; k < std::min(risen + 1, kLevels); ++k) tally.compared();
+    for (int k = 0; k < risen; ++k) tally.exchanged();
+    tally.moved(1 + kLevels);  // set aside, and every slot of the stretch written
+  }
+  if (!rises[kLevels]) return;
+  std::size_t hole = slot[kLevels];
+  while (hole != 0) {
+    const std::size_t parent = (hole - 1) / 2;
+    tally.compared();
+    const double above = data[parent];
+    if (!(above < rising)) break;
+    tally.exchanged();
+    tally.moved(1);
+    data[hole] = above;
+    hole = parent;
   }
   tally.moved(1);
   data[hole] = rising;
@@ -147,6 +211,9 @@ void buildTopDown(double* data, std::int32_t size, Tally& tally) {
   // Up to 7, a parent may lie among the next eight.
   std::int32_t i = 1;
   for (; i < size && i < 7; ++i) siftUpStopAtEqual(data, i, tally);
+  // A riser climbs its first levels without a branch from the level with
+  // that many above it.
+  constexpr std::int32_t kFirstBranchFree = (1 << kBranchFreeRise) - 1;
   // Eight at a time: one vector comparison finds those that rise above their
   // parents, and only those are inserted, in order, so that no branch asks of
   // each whether it rises, which on random data is a coin toss. The rest
@@ -185,7 +252,14 @@ void buildTopDown(double* data, std::int32_t size, Tally& tally) {
       const unsigned all = ~0u >> (32 - width);
       for (unsigned stay = ~rising & all; stay != 0; stay &= stay - 1) tally.compared();
     }
-    for (; rising != 0; rising &= rising - 1) siftUpStopAtEqual(data, i + lowestBit(rising), tally);
+    for (; rising != 0; rising &= rising - 1) {
+      const std::int32_t j = i + lowestBit(rising);
+      if (j >= kFirstBranchFree) {
+        siftRiserUpStopAtEqual(data, j, tally);
+      } else {
+        siftUpStopAtEqual(data, j, tally);
+      }
+    }
     i += width;
   }
   for (; i < size; ++i) siftUpStopAtEqual(data, i, tally);
