@@ -46,6 +46,24 @@ unsigned risersStopAtEqual(const double* data, std::int32_t i) {
 // The bits of risersStopAtEqual for all eight.
 constexpr unsigned kAllEight = 0xff;
 
+// Moves the hole at `hole`, bound for `rising`, set aside, up past every
+// ancestor less than it (an equal one stops it) and writes it there.
+template <class Tally>
+void climbStopAtEqual(double* data, std::size_t hole, double rising, Tally& tally) {
+  while (hole != 0) {
+    const std::size_t parent = (hole - 1) / 2;
+    tally.compared();
+    const double above = data[parent];
+    if (!(above < rising)) break;
+    tally.exchanged();
+    tally.moved(1);
+    data[hole] = above;
+    hole = parent;
+  }
+  tally.moved(1);
+  data[hole] = rising;
+}
+
 // Raises data[j], for j >= 1, past every smaller ancestor; an equal parent
 // stops it. Fast because the rising value stays in a register while each
 // smaller parent moves down into the hole with one write, nothing is written
@@ -58,25 +76,16 @@ template <class Tally>
 void siftUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
   assert(j >= 1);
   const double rising = data[j];
-  std::size_t hole = static_cast<std::size_t>(j);
-  std::size_t parent = (hole - 1) / 2;
+  const std::size_t hole = static_cast<std::size_t>(j);
+  const std::size_t parent = (hole - 1) / 2;
   tally.compared();
-  double above = data[parent];
+  const double above = data[parent];
   if (!(above < rising)) return;
   tally.moved(1);  // the rising value, set aside
-  for (;;) {
-    tally.exchanged();
-    tally.moved(1);
-    data[hole] = above;
-    hole = parent;
-    if (hole == 0) break;
-    parent = (hole - 1) / 2;
-    tally.compared();
-    above = data[parent];
-    if (!(above < rising)) break;
-  }
+  tally.exchanged();
   tally.moved(1);
-  data[hole] = rising;
+  data[hole] = above;
+  climbStopAtEqual(data, parent, rising, tally);
 }
 
 // a if take, else b, chosen without a branch: the bits of one, under a mask.
@@ -122,20 +131,7 @@ void siftRiserUpStopAtEqual(double* data, std::int32_t j, Tally& tally) {
     for (int k = 0; k < risen; ++k) tally.exchanged();
     tally.moved(1 + kLevels);  // set aside, and every slot of the stretch written
   }
-  if (!rises[kLevels]) return;
-  std::size_t hole = slot[kLevels];
-  while (hole != 0) {
-    const std::size_t parent = (hole - 1) / 2;
-    tally.compared();
-    const double above = data[parent];
-    if (!(above < rising)) break;
-    tally.exchanged();
-    tally.moved(1);
-    data[hole] = above;
-    hole = parent;
-  }
-  tally.moved(1);
-  data[hole] = rising;
+  if (rises[kLevels]) climbStopAtEqual(data, slot[kLevels], rising, tally);
 }
 
 // Inserts data[j] and then data[j + 1], for an odd j whose parent is less
