@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "heap/cache_order.h"
 #include "heap/config.h"
+#include "heap/element.h"
 #include "heap/four_wide.h"
 #include "heap/sift_down.h"
 #include "heap/simd.h"
@@ -42,8 +45,8 @@ struct Path {
   int levels = 0;
 };
 
-template <class Ties>
-Path siftPath(const double* data, std::int32_t n, std::int32_t k) {
+template <class Ties, class T>
+Path siftPath(const T* data, std::int32_t n, std::int32_t k) {
   const std::size_t size = static_cast<std::size_t>(n);
   std::size_t node = static_cast<std::size_t>(k);
   Path path;
@@ -74,9 +77,9 @@ inline bool pathsAlike(Path a, Path b) {
 // run, foreseen(k) says whether its branches would be foreseen, which picks
 // the form of the run. As nothing moves where nodes are skipped, every node
 // is sifted over the array the rules would have in front of it.
-template <class Ties, class Isa, class Tally, class Foreseen, class Sift>
-void siftSkippingStays(double* data, std::int32_t size, std::int32_t from, std::int32_t to,
-                       Tally& tally, Foreseen foreseen, Sift sift) {
+template <class Ties, class Isa, class T, class Tally, class Foreseen, class Sift>
+void siftSkippingStays(T* data, std::int32_t size, std::int32_t from, std::int32_t to, Tally& tally,
+                       Foreseen foreseen, Sift sift) {
   std::int32_t k = from;
   // The last parent may lack a right child; it goes first, on its own.
   if (k >= to && 2 * std::int64_t{k} + 2 >= size) {
@@ -98,9 +101,9 @@ void siftSkippingStays(double* data, std::int32_t size, std::int32_t from, std::
 // children and with a grandchild that is not a leaf, branching where told
 // and else in fours, pairs or ones of neighbours at one depth without a
 // branch on the data.
-template <class Ties, class Isa, class Tally>
-void siftUpperRun(double* data, std::int32_t n, std::int32_t first, std::int32_t last,
-                  bool branching, Tally& tally) {
+template <class Ties, class Isa, class T, class Tally>
+void siftUpperRun(T* data, std::int32_t n, std::int32_t first, std::int32_t last, bool branching,
+                  Tally& tally) {
   if (branching) {
     for (std::int32_t k = first; k >= last; --k) siftDown<Ties, true>(data, n, k, data[k], tally);
     return;
@@ -131,13 +134,13 @@ void siftUpperRun(double* data, std::int32_t n, std::int32_t first, std::int32_t
 // last, last first: those above leaves, down to lastAboveLeaves + 1, and
 // then those above grandchildren that are leaves, down to
 // lastAboveGrandchildren + 1. On a path of four lanes or more, four at a
-// time (heap/four_wide.h).
-template <class Ties, class Isa, class Tally>
-void siftTwoLowestLevels(double* data, std::int32_t size, std::int32_t first, std::int32_t last,
+// time (heap/four_wide.h), for doubles.
+template <class Ties, class Isa, class T, class Tally>
+void siftTwoLowestLevels(T* data, std::int32_t size, std::int32_t first, std::int32_t last,
                          std::int32_t lastAboveLeaves, std::int32_t lastAboveGrandchildren,
                          Tally& tally) {
 #ifdef HEAPBENCH_HAVE_AVX2
-  if constexpr (Isa::kLanes >= 4) {
+  if constexpr (Isa::kLanes >= 4 && kFormOf<T> == Form::kPathKernels) {
     four_wide::siftTwoLowestLevels<Ties, Isa>(data, size, first, last, lastAboveLeaves,
                                               lastAboveGrandchildren, tally);
     return;
@@ -169,41 +172,47 @@ void siftTwoLowestLevels(double* data, std::int32_t size, std::int32_t first, st
 // Arranges data[0..size) in max-heap order by sifting every internal node
 // down, in an order that gives what sifting them last first gives
 // (siftInCacheOrder), with the operations of Isa, a path of heap/simd.h. A
-// size below 2 leaves the array as it is.
-template <class Isa = BaselinePath, class Tally>
-void buildBottomUp(double* data, std::int32_t size, Tally& tally) {
+// size below 2 leaves the array as it is. Elements that take no selects
+// (kSelects) are sifted last first, each by the branching sift.
+template <class Isa = BaselinePath, class T, class Tally>
+void buildBottomUp(T* data, std::int32_t size, Tally& tally) {
   using Ties = BottomUpTies;
   const std::int32_t lastParent = size / 2 - 1;
-  // Half the sifts start at a node whose children are leaves, a quarter at
-  // one whose grandchildren are: these are the last nodes with a child that
-  // is not a leaf, and with such a grandchild, or -1.
-  const std::int32_t lastAboveLeaves = lastParent >= 1 ? (lastParent - 1) / 2 : -1;
-  const std::int32_t lastAboveGrandchildren = lastParent >= 3 ? (lastParent - 3) / 4 : -1;
-  // A run of sifts takes the branching form where the path of its first
-  // node turned like that of the run before, kAlikeRunsForBranching times in a
-  // row.
-  Path previous;
-  int alikeInARow = 0;
-  const auto foreseen = [&](std::int32_t k) {
-    const Path path = siftPath<Ties>(data, size, k);
-    alikeInARow = pathsAlike(path, previous) ? alikeInARow + 1 : 0;
-    previous = path;
-    return alikeInARow >= kAlikeRunsForBranching;
-  };
-  siftInCacheOrder<Ties, Isa>(
-      data, size,
-      [&](std::int32_t first, std::int32_t last) {
-        siftTwoLowestLevels<Ties, Isa>(data, size, first, last, lastAboveLeaves,
-                                       lastAboveGrandchildren, tally);
-        siftSkippingStays<Ties, Isa>(
-            data, size, std::min(first, lastAboveGrandchildren), last, tally, foreseen,
-            [&](std::int32_t from, std::int32_t to, bool branching) {
-              siftUpperRun<Ties, Isa>(data, size, from, to, branching, tally);
-            });
-      },
-      // Few nodes, whose paths leave the cache: the branching form, whose loads
-      // go out before the comparisons are done.
-      [&](std::int32_t k) { siftDown<Ties, true>(data, size, k, data[k], tally); });
+  if constexpr (!kSelects<T>) {
+    for (std::int32_t k = lastParent; k >= 0; --k)
+      siftDown<Ties, true>(data, size, k, std::move(data[k]), tally);
+  } else {
+    // Half the sifts start at a node whose children are leaves, a quarter at
+    // one whose grandchildren are: these are the last nodes with a child that
+    // is not a leaf, and with such a grandchild, or -1.
+    const std::int32_t lastAboveLeaves = lastParent >= 1 ? (lastParent - 1) / 2 : -1;
+    const std::int32_t lastAboveGrandchildren = lastParent >= 3 ? (lastParent - 3) / 4 : -1;
+    // A run of sifts takes the branching form where the path of its first
+    // node turned like that of the run before, kAlikeRunsForBranching times in a
+    // row.
+    Path previous;
+    int alikeInARow = 0;
+    const auto foreseen = [&](std::int32_t k) {
+      const Path path = siftPath<Ties>(data, size, k);
+      alikeInARow = pathsAlike(path, previous) ? alikeInARow + 1 : 0;
+      previous = path;
+      return alikeInARow >= kAlikeRunsForBranching;
+    };
+    siftInCacheOrder<Ties, Isa>(
+        data, size,
+        [&](std::int32_t first, std::int32_t last) {
+          siftTwoLowestLevels<Ties, Isa>(data, size, first, last, lastAboveLeaves,
+                                         lastAboveGrandchildren, tally);
+          siftSkippingStays<Ties, Isa>(
+              data, size, std::min(first, lastAboveGrandchildren), last, tally, foreseen,
+              [&](std::int32_t from, std::int32_t to, bool branching) {
+                siftUpperRun<Ties, Isa>(data, size, from, to, branching, tally);
+              });
+        },
+        // Few nodes, whose paths leave the cache: the branching form, whose loads
+        // go out before the comparisons are done.
+        [&](std::int32_t k) { siftDown<Ties, true>(data, size, k, data[k], tally); });
+  }
 }
 
 }  // namespace sift

@@ -9,11 +9,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "heap/climb.h"
 #include "heap/config.h"
+#include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/tally.h"
 #include "heap/tie_rules.h"
@@ -31,31 +31,20 @@ static_assert(kRisersAtOnce <= 32, "the risers' mask is an unsigned of 32 bits")
 // random data few rise further, so the loop's end is rarely guessed wrong.
 constexpr int kBranchFreeRise = 4;
 
-// a if take, else b, chosen without a branch: the bits of one, under a mask.
-inline double pick(bool take, double a, double b) {
-  std::uint64_t bitsA, bitsB;
-  std::memcpy(&bitsA, &a, sizeof a);
-  std::memcpy(&bitsB, &b, sizeof b);
-  const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(take);
-  const std::uint64_t chosen = (bitsA & mask) | (bitsB & ~mask);
-  double out;
-  std::memcpy(&out, &chosen, sizeof out);
-  return out;
-}
-
 // Raises data[j], for j >= 2^kBranchFreeRise - 1, as siftUp does,
 // but climbs its first kBranchFreeRise levels without a branch on the data:
 // the ancestors are loaded at once, compared with the rising value, and each
 // of their slots written with the value it ends with (its own where nothing
 // moves). Only a value that rises past them all takes the loop on. Fast
 // because an insertion's end, a coin toss on random data, is not guessed.
-template <class Ties, class Tally>
-void siftRiserUp(double* data, std::int32_t j, Tally& tally) {
+template <class Ties, class T, class Tally>
+void siftRiserUp(T* data, std::int32_t j, Tally& tally) {
+  static_assert(kSelects<T>, "the branch-free climb copies elements");
   constexpr int kLevels = kBranchFreeRise;
   assert(j >= (1 << kLevels) - 1);
-  const double rising = data[j];
+  const T rising = data[j];
   std::size_t slot[kLevels + 1];
-  double value[kLevels + 1];
+  T value[kLevels + 1];
   bool rises[kLevels + 1];  // past the ancestor k levels up, and all below it
   slot[0] = static_cast<std::size_t>(j);
   value[0] = rising;
@@ -86,10 +75,11 @@ void siftRiserUp(double* data, std::int32_t j, Tally& tally) {
 // as on an ascending input, where each climbs to the root. Kept out of the
 // top-down build's loop, whose other paths, as on descending input, run
 // faster with GCC without it (see docs/against_libraries.md).
-template <class Ties, class Tally>
-HEAPBENCH_NOINLINE void siftPairUp(double* data, std::int32_t j, Tally& tally) {
+template <class Ties, class T, class Tally>
+HEAPBENCH_NOINLINE void siftPairUp(T* data, std::int32_t j, Tally& tally) {
+  static_assert(kSelects<T>, "the climb in pairs copies elements");
   assert(j >= 1 && j % 2 == 1 && Ties::passes(data[(j - 1) / 2], data[j]));
-  const double first = data[j], second = data[j + 1];
+  const T first = data[j], second = data[j + 1];
   std::size_t above = static_cast<std::size_t>(j - 1) / 2;  // where first is bound
   std::size_t hole = static_cast<std::size_t>(j) + 1;       // where second is bound
   tally.compared();
@@ -111,7 +101,7 @@ HEAPBENCH_NOINLINE void siftPairUp(double* data, std::int32_t j, Tally& tally) {
       return;
     }
     const std::size_t parent = (above - 1) / 2;
-    const double value = data[parent];
+    const T value = data[parent];
     tally.compared();
     if (!Ties::passes(value, first)) {  // first stops; second climbs on from its slot
       tally.moved(2);
@@ -144,65 +134,70 @@ inline bool startsLevel(std::int32_t k) { return ((k + 1) & k) == 0; }
 
 // Arranges data[0..size) in max-heap order by sifting each element up in
 // turn, as if inserted one at a time, with the operations of Isa
-// (the path of heap/simd.h).
-template <class Isa = BaselinePath, class Tally>
-void buildTopDown(double* data, std::int32_t size, Tally& tally) {
+// (the path of heap/simd.h). Elements that take no selects (kSelects) are
+// each sifted up in turn by siftUp.
+template <class Isa = BaselinePath, class T, class Tally>
+void buildTopDown(T* data, std::int32_t size, Tally& tally) {
   using Ties = TopDownTies;
-  // Up to 7, a parent may lie among the next eight.
-  std::int32_t i = 1;
-  for (; i < size && i < 7; ++i) siftUp<Ties>(data, i, tally);
-  // A riser climbs its first levels without a branch from the level with
-  // that many above it.
-  constexpr std::int32_t kFirstBranchFree = (1 << kBranchFreeRise) - 1;
-  // Eight at a time: one vector comparison finds those that rise above their
-  // parents, and only those are inserted, in order, so that no branch asks of
-  // each whether it rises, which on random data is a coin toss. The rest
-  // stay where they are, as the rules would leave them: an insertion changes
-  // one parent of the eight, its own, which it shares with its neighbour, and
-  // only for a greater one. (The new parent is the riser, or the value from
-  // the slot above, which the riser passed and so is no NaN; in a heap built
-  // this way every parent is at least its child where neither is a NaN. So a
-  // neighbour not greater than the old parent is not greater than the new.)
-  // The eights that follow in the same level are checked before any of
-  // these is inserted: their parents are other slots of the parents' level,
-  // which no insertion from this level touches, and their own slots too.
-  while (size - i >= 8) {
-    unsigned rising = risers<Ties, Isa>(data, i);
-    if (rising == kAllEight) {  // an ascending input: siblings climb in pairs
-      for (std::int32_t k = i; k < i + 8; k += 2) siftPairUp<Ties>(data, k, tally);
-      i += 8;
-      continue;
-    }
-    if (rising == 0) {  // as on descending and equal inputs: on at once
+  if constexpr (!kSelects<T>) {
+    for (std::int32_t i = 1; i < size; ++i) siftUp<Ties>(data, i, tally);
+  } else {
+    // Up to 7, a parent may lie among the next eight.
+    std::int32_t i = 1;
+    for (; i < size && i < 7; ++i) siftUp<Ties>(data, i, tally);
+    // A riser climbs its first levels without a branch from the level with
+    // that many above it.
+    constexpr std::int32_t kFirstBranchFree = (1 << kBranchFreeRise) - 1;
+    // Eight at a time: one vector comparison finds those that rise above their
+    // parents, and only those are inserted, in order, so that no branch asks of
+    // each whether it rises, which on random data is a coin toss. The rest
+    // stay where they are, as the rules would leave them: an insertion changes
+    // one parent of the eight, its own, which it shares with its neighbour, and
+    // only for a greater one. (The new parent is the riser, or the value from
+    // the slot above, which the riser passed and so is no NaN; in a heap built
+    // this way every parent is at least its child where neither is a NaN. So a
+    // neighbour not greater than the old parent is not greater than the new.)
+    // The eights that follow in the same level are checked before any of
+    // these is inserted: their parents are other slots of the parents' level,
+    // which no insertion from this level touches, and their own slots too.
+    while (size - i >= 8) {
+      unsigned rising = risers<Ties, Isa>(data, i);
+      if (rising == kAllEight) {  // an ascending input: siblings climb in pairs
+        for (std::int32_t k = i; k < i + 8; k += 2) siftPairUp<Ties>(data, k, tally);
+        i += 8;
+        continue;
+      }
+      if (rising == 0) {  // as on descending and equal inputs: on at once
+        if (!std::is_same<Tally, NoTally>::value) {
+          for (int k = 0; k < 8; ++k) tally.compared();
+        }
+        i += 8;
+        continue;
+      }
+      std::int32_t width = 8;
+      for (std::int32_t next = i + 8;
+           width < kRisersAtOnce && size - next >= 8 && !startsLevel(next); next += 8) {
+        const unsigned more = risers<Ties, Isa>(data, next);
+        if (more == kAllEight) break;  // its own turn, in pairs
+        rising |= more << width;
+        width += 8;
+      }
       if (!std::is_same<Tally, NoTally>::value) {
-        for (int k = 0; k < 8; ++k) tally.compared();
+        const unsigned all = ~0u >> (32 - width);
+        for (unsigned stay = ~rising & all; stay != 0; stay &= stay - 1) tally.compared();
       }
-      i += 8;
-      continue;
-    }
-    std::int32_t width = 8;
-    for (std::int32_t next = i + 8; width < kRisersAtOnce && size - next >= 8 && !startsLevel(next);
-         next += 8) {
-      const unsigned more = risers<Ties, Isa>(data, next);
-      if (more == kAllEight) break;  // its own turn, in pairs
-      rising |= more << width;
-      width += 8;
-    }
-    if (!std::is_same<Tally, NoTally>::value) {
-      const unsigned all = ~0u >> (32 - width);
-      for (unsigned stay = ~rising & all; stay != 0; stay &= stay - 1) tally.compared();
-    }
-    for (; rising != 0; rising &= rising - 1) {
-      const std::int32_t j = i + lowestBit(rising);
-      if (j >= kFirstBranchFree) {
-        siftRiserUp<Ties>(data, j, tally);
-      } else {
-        siftUp<Ties>(data, j, tally);
+      for (; rising != 0; rising &= rising - 1) {
+        const std::int32_t j = i + lowestBit(rising);
+        if (j >= kFirstBranchFree) {
+          siftRiserUp<Ties>(data, j, tally);
+        } else {
+          siftUp<Ties>(data, j, tally);
+        }
       }
+      i += width;
     }
-    i += width;
+    for (; i < size; ++i) siftUp<Ties>(data, i, tally);
   }
-  for (; i < size; ++i) siftUp<Ties>(data, i, tally);
 }
 
 }  // namespace sift

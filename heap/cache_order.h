@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "heap/cache.h"
+#include "heap/element.h"
 #include "heap/sift_down.h"
 #include "heap/simd.h"
 #include "heap/vector_checks.h"
@@ -32,8 +33,8 @@ constexpr int kOrderSamples = 64;
 // (fourStay): data mostly in heap order already, over which the build is a
 // stream of checks that the processor's prefetcher serves best level after
 // level.
-template <class Ties, class Isa>
-bool mostlyStays(const double* data, std::int32_t size) {
+template <class Ties, class Isa, class T>
+bool mostlyStays(const T* data, std::int32_t size) {
   const std::int32_t lastParent = size / 2 - 1;
   const std::int32_t firstAboveLeaves = (lastParent - 1) / 2 + 1;
   const std::int64_t span = lastParent - 3 - firstAboveLeaves;
@@ -63,12 +64,12 @@ inline int subtreeLevels() {
 // siftAbove, as soon as both of its subtrees are built, depth first. A node's
 // sift changes only its own subtree, and depends on nothing else, so every
 // such order leaves the same array.
-template <class Ties, class Isa, class SiftNodes, class SiftAbove>
-void siftInCacheOrder(const double* data, std::int32_t size, SiftNodes siftNodes,
-                      SiftAbove siftAbove) {
+template <class Ties, class Path, class T, class SiftNodes, class SiftAbove>
+void siftInCacheOrder(const T* data, std::int32_t size, SiftNodes siftNodes, SiftAbove siftAbove) {
+  using Isa = OpsFor<T, Path>;
   const std::int32_t lastParent = size / 2 - 1;
   if (lastParent < 0) return;
-  if (size <= kCacheOrderAbove || mostlyStays<Ties, Isa>(data, size)) {
+  if (size <= kCacheOrderAbove || mostlyStays<Ties, Path>(data, size)) {
     siftNodes(lastParent, 0);
     return;
   }
@@ -86,7 +87,7 @@ void siftInCacheOrder(const double* data, std::int32_t size, SiftNodes siftNodes
       // processor would not foresee, are there when this level is done.
       if (l > 0) {
         const std::int64_t above = (first - 1) / 2;
-        for (std::int64_t k = above; k <= (last - 1) / 2; k += kDoublesPerCacheLine)
+        for (std::int64_t k = above; k <= (last - 1) / 2; k += kPerCacheLine<T>)
           Isa::prefetch(data, k);
       }
       siftNodes(static_cast<std::int32_t>(last), static_cast<std::int32_t>(first));

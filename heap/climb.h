@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "heap/tie_rules.h"
 
@@ -13,20 +14,19 @@ namespace sift {
 
 // Moves the hole at `hole`, bound for `rising`, set aside, up past every
 // ancestor that it passes (Ties) and writes it there.
-template <class Ties, class Tally>
-void climb(double* data, std::size_t hole, double rising, Tally& tally) {
+template <class Ties, class T, class Tally>
+void climb(T* data, std::size_t hole, T rising, Tally& tally) {
   while (hole != 0) {
     const std::size_t parent = (hole - 1) / 2;
     tally.compared();
-    const double above = data[parent];
-    if (!Ties::passes(above, rising)) break;
+    if (!Ties::passes(data[parent], rising)) break;
     tally.exchanged();
     tally.moved(1);
-    data[hole] = above;
+    data[hole] = std::move(data[parent]);
     hole = parent;
   }
   tally.moved(1);
-  data[hole] = rising;
+  data[hole] = std::move(rising);
 }
 
 // Raises data[j], for j >= 1, past every ancestor that it passes (Ties).
@@ -37,20 +37,19 @@ void climb(double* data, std::size_t hole, double rising, Tally& tally) {
 // before it addresses the array. Unlike the sifts down, it keeps its
 // branches: an insertion's writes feed the next one's reads, and only
 // speculation past the branches lets them overlap.
-template <class Ties, class Tally>
-void siftUp(double* data, std::int32_t j, Tally& tally) {
+template <class Ties, class T, class Tally>
+void siftUp(T* data, std::int32_t j, Tally& tally) {
   assert(j >= 1);
-  const double rising = data[j];
   const std::size_t hole = static_cast<std::size_t>(j);
   const std::size_t parent = (hole - 1) / 2;
   tally.compared();
-  const double above = data[parent];
-  if (!Ties::passes(above, rising)) return;
+  if (!Ties::passes(data[parent], data[hole])) return;
+  T rising = std::move(data[hole]);
   tally.moved(1);  // the rising value, set aside
   tally.exchanged();
   tally.moved(1);
-  data[hole] = above;
-  climb<Ties>(data, parent, rising, tally);
+  data[hole] = std::move(data[parent]);
+  climb<Ties>(data, parent, std::move(rising), tally);
 }
 
 }  // namespace sift

@@ -17,8 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/steps_to_leaves.h"
 #include "heap/tally.h"
@@ -36,18 +39,6 @@ constexpr std::int32_t kLeafSearchPrefetchSize = std::int32_t{1} << 12;
 // Whether a and b have the same bits: whether a slot still holds a value.
 inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// a where `first`, else b, bit for bit, chosen by masks rather than a branch.
-inline double choose(bool first, double a, double b) {
-  std::uint64_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  const std::uint64_t mask = std::uint64_t{0} - std::uint64_t{first};
-  const std::uint64_t bits = (x & mask) | (y & ~mask);
-  double chosen;
-  std::memcpy(&chosen, &bits, sizeof chosen);
-  return chosen;
-}
-
 // The ancestor of slot j `levels` levels above it: slots numbered from 1
 // halve to their parents.
 inline std::size_t ancestorOf(std::size_t j, int levels) { return ((j + 1) >> levels) - 1; }
@@ -57,8 +48,8 @@ inline std::size_t ancestorOf(std::size_t j, int levels) { return ((j + 1) >> le
 // (Ties), or k: sets j to it, and returns its levels below k. Unlike the
 // climb of heap/climb.h, it moves nothing, and a value that passes no slot
 // stays above it, so that it climbs past equal ones.
-template <class Ties, class Tally>
-int climbToPlace(const double* data, std::size_t& j, int levels, double sinking, Tally& tally) {
+template <class Ties, class T, class Tally>
+int climbToPlace(const T* data, std::size_t& j, int levels, const T& sinking, Tally& tally) {
   for (; levels > 0; --levels, j = (j - 1) / 2) {
     tally.compared();
     if (Ties::passes(sinking, data[j])) break;
@@ -69,15 +60,15 @@ int climbToPlace(const double* data, std::size_t& j, int levels, double sinking,
 // Moves the values of the path that ends in slot j up one level each, from
 // the slot `levels` above j down, and writes `sinking`, set aside, into j:
 // the moves of a hole, one a level.
-template <class Tally>
-void shiftDown(double* data, std::size_t j, int levels, double sinking, Tally& tally) {
+template <class T, class Tally>
+void shiftDown(T* data, std::size_t j, int levels, T sinking, Tally& tally) {
   for (int above = levels - 1; above >= 0; --above) {
     tally.exchanged();
     tally.moved(1);
-    data[ancestorOf(j, above + 1)] = data[ancestorOf(j, above)];
+    data[ancestorOf(j, above + 1)] = std::move(data[ancestorOf(j, above)]);
   }
   tally.moved(2);  // the sinking value, set aside, into its slot
-  data[j] = sinking;
+  data[j] = std::move(sinking);
 }
 
 // The leaf search from a slot k whose grandchildren are all present and are
@@ -85,13 +76,14 @@ void shiftDown(double* data, std::size_t j, int levels, double sinking, Tally& t
 // from the grandchild, which compares the sinking value with the child too
 // where it has already stopped below the grandchild (that comparison is not
 // told). Writes all three slots of the path, due or not.
-template <class Ties, class Tally>
-void leafSearchTwoLevels(double* data, std::size_t k, Tally& tally) {
+template <class Ties, class T, class Tally>
+void leafSearchTwoLevels(T* data, std::size_t k, Tally& tally) {
+  static_assert(kSelects<T>, "the branch-free search copies elements");
   tally.compared();
   tally.compared();
   const std::size_t j = 2 * k + 1 + Ties::rightRises(data[2 * k + 1], data[2 * k + 2]);
   const std::size_t g = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
-  const double sinking = data[k], child = data[j], grandchild = data[g];
+  const T sinking = data[k], child = data[j], grandchild = data[g];
   const bool belowGrandchild = Ties::passes(sinking, grandchild);
   const bool passesChild = Ties::passes(sinking, child);
   const bool belowChild = belowGrandchild | passesChild;
@@ -100,19 +92,19 @@ void leafSearchTwoLevels(double* data, std::size_t k, Tally& tally) {
   if (belowChild) tally.exchanged();
   if (belowGrandchild) tally.exchanged();
   tally.moved(4);  // the sinking value set aside, and three slots written
-  data[k] = choose(belowChild, child, sinking);
-  data[j] = choose(belowGrandchild, grandchild, choose(belowChild, sinking, child));
-  data[g] = choose(belowGrandchild, sinking, grandchild);
+  data[k] = pick(belowChild, child, sinking);
+  data[j] = pick(belowGrandchild, grandchild, pick(belowChild, sinking, child));
+  data[g] = pick(belowGrandchild, sinking, grandchild);
 }
 
 // Arranges data[0..n) in max-heap order by sifting every internal node down,
 // last first, each by a leaf search with the bottom-up build's rule: the
 // nodes above the leaves by the bottom-up build's step (heap/steps_to_leaves.h),
 // which is the leaf search there, comparisons and all; the nodes above them by
-// leafSearchTwoLevels; the rest with the choice of child at each
-// level an index computed without a branch.
-template <class Isa, class Tally>
-void buildLeafSearch(double* data, std::int32_t n, Tally& tally) {
+// leafSearchTwoLevels (where T takes selects, kSelects); the rest with the
+// choice of child at each level an index computed without a branch.
+template <class Isa, class T, class Tally>
+void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
   using Ties = BottomUpTies;
   assert(n >= 0);
   const std::size_t size = static_cast<std::size_t>(n);
@@ -124,9 +116,11 @@ void buildLeafSearch(double* data, std::int32_t n, Tally& tally) {
     stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(k - 1), true, tally);
   for (; k > 0; --k) {
     const std::size_t from = k - 1;
-    if (4 * from + 6 < size && 8 * from + 7 >= size) {
-      leafSearchTwoLevels<Ties>(data, from, tally);
-      continue;
+    if constexpr (kSelects<T>) {
+      if (4 * from + 6 < size && 8 * from + 7 >= size) {
+        leafSearchTwoLevels<Ties>(data, from, tally);
+        continue;
+      }
     }
     std::size_t j = from;
     int levels = 0;
@@ -138,9 +132,8 @@ void buildLeafSearch(double* data, std::int32_t n, Tally& tally) {
       j = 2 * j + 1;
       ++levels;
     }
-    const double sinking = data[from];
-    const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
-    if (sunk > 0) shiftDown(data, j, sunk, sinking, tally);  // else it stays
+    const int sunk = climbToPlace<Ties>(data, j, levels, data[from], tally);
+    if (sunk > 0) shiftDown(data, j, sunk, T(std::move(data[from])), tally);  // else it stays
   }
 }
 
@@ -169,8 +162,8 @@ class Winners {
 // sinking value's place, one of whose children changes, forget theirs. The
 // nodes above the leaves take the bottom-up build's step, whose children no
 // search has compared before, and remember the winner where the value stays.
-template <class Isa, class Tally>
-void buildMcDiarmidReed(double* data, std::int32_t n, Tally& tally) {
+template <class Isa, class T, class Tally>
+void buildMcDiarmidReed(T* data, std::int32_t n, Tally& tally) {
   using Ties = BottomUpTies;
   assert(n >= 0);
   const std::size_t size = static_cast<std::size_t>(n);
@@ -180,12 +173,19 @@ void buildMcDiarmidReed(double* data, std::int32_t n, Tally& tally) {
     stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(--k), true, tally);
   for (; k > 0 && 4 * (k - 1) + 3 >= size; --k) {
     const std::size_t from = k - 1;
-    const double sinking = data[from];
-    const std::int32_t larger =
-        stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(from), true, tally);
     // Where the value stays, its slot keeps its bits, and the children theirs.
-    winners.rememberWhere(from, larger == static_cast<std::int32_t>(2 * from + 2),
-                          sameBits(data[from], sinking));
+    bool stays;
+    std::int32_t larger;
+    if constexpr (std::is_same<T, double>::value) {
+      const double sinking = data[from];
+      larger = stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(from), true, tally);
+      stays = sameBits(data[from], sinking);
+    } else {
+      const std::size_t left = 2 * from + 1;
+      stays = !Ties::passes(data[from], data[left + Ties::rightRises(data[left], data[left + 1])]);
+      larger = stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(from), true, tally);
+    }
+    winners.rememberWhere(from, larger == static_cast<std::int32_t>(2 * from + 2), stays);
   }
   for (; k > 0; --k) {
     const std::size_t from = k - 1;
@@ -206,13 +206,12 @@ void buildMcDiarmidReed(double* data, std::int32_t n, Tally& tally) {
       j = 2 * j + 1;
       ++levels;
     }
-    const double sinking = data[from];
-    const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
+    const int sunk = climbToPlace<Ties>(data, j, levels, data[from], tally);
     for (std::size_t above = j; above != from;) {
       above = (above - 1) / 2;
       winners.forget(above);
     }
-    if (sunk > 0) shiftDown(data, j, sunk, sinking, tally);
+    if (sunk > 0) shiftDown(data, j, sunk, T(std::move(data[from])), tally);
   }
 }
 
@@ -229,11 +228,12 @@ void buildMcDiarmidReed(double* data, std::int32_t n, Tally& tally) {
 // dependent loads is a third or a half as long. In heaps beyond the first
 // cache each round asks for the 16, 32 and 64 slots four, five and six levels
 // below, one request a cache line.
-template <class Isa, class Tally>
-double popLeafSearch(double* data, std::int32_t& size, Tally& tally) {
+template <class Isa, class T, class Tally>
+T popLeafSearch(T* data, std::int32_t& size, Tally& tally) {
   using Ties = DrainTies;
-  if (size <= 0) return 0.0;
-  const double top = data[0];
+  using Ops = OpsFor<T, Isa>;
+  if (size <= 0) return T{};
+  T top = std::move(data[0]);
   --size;
   const std::size_t heap = static_cast<std::size_t>(size);
   const bool prefetch = size > kLeafSearchPrefetchSize;
@@ -244,9 +244,9 @@ double popLeafSearch(double* data, std::int32_t& size, Tally& tally) {
     if (prefetch) {
       for (std::int64_t width = 16; width <= 64; width *= 2) {
         const auto below = static_cast<std::int64_t>(width * j + width - 1);
-        for (std::int64_t at = below; at < below + width; at += kDoublesPerCacheLine)
-          Isa::prefetch(data, at);
-        Isa::prefetch(data, below + width - 1);
+        for (std::int64_t at = below; at < below + width; at += kPerCacheLine<T>)
+          Ops::prefetch(data, at);
+        Ops::prefetch(data, below + width - 1);
       }
     }
     tally.compared();
@@ -284,17 +284,16 @@ double popLeafSearch(double* data, std::int32_t& size, Tally& tally) {
     j = 2 * j + 1;
     ++levels;
   }
-  const double sinking = data[heap];
   // The climb moves j to the place, so it comes first.
-  const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
-  shiftDown(data, j, sunk, sinking, tally);
+  const int sunk = climbToPlace<Ties>(data, j, levels, data[heap], tally);
+  shiftDown(data, j, sunk, T(std::move(data[heap])), tally);
   return top;
 }
 
 // Pops every element of the heap data[0..n), largest first, handing each to
 // popped, as n calls of popLeafSearch.
-template <class Isa, class Tally, class Popped>
-void drainLeafSearch(double* data, std::int32_t n, Tally& tally, Popped popped) {
+template <class Isa, class T, class Tally, class Popped>
+void drainLeafSearch(T* data, std::int32_t n, Tally& tally, Popped popped) {
   for (std::int32_t size = n; size > 0;) popped(popLeafSearch<Isa>(data, size, tally));
 }
 

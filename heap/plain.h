@@ -1,5 +1,6 @@
 // The heap rules read plainly, one swap at a time, with recursion instead
-// of loops and no technique beyond the rules: the yardstick that the tests
+// of loops and no technique beyond the rules, over any element type T
+// ordered by its strict <: the yardstick that the tests
 // hold the routines of sift.h against, and the study's plain methods, which
 // show what the algorithms cost apart from that engineering.
 //
@@ -31,8 +32,8 @@ struct FollowsSlots<Tally, std::void_t<decltype(std::declval<Tally&>().comparedS
     : std::true_type {};
 
 // Whether a[i] < a[j]; tells the tally of one comparison.
-template <class Tally>
-bool less(const double* a, std::size_t i, std::size_t j, Tally& tally) {
+template <class T, class Tally>
+bool less(const T* a, std::size_t i, std::size_t j, Tally& tally) {
   tally.compared();
   const bool result = a[i] < a[j];
   if constexpr (FollowsSlots<Tally>::value) tally.comparedSlots(i, j, result);
@@ -41,23 +42,23 @@ bool less(const double* a, std::size_t i, std::size_t j, Tally& tally) {
 
 // Whether the child in slot right rises rather than the one in slot left
 // under Ties, by the one comparison the rule makes.
-template <class Ties, class Tally>
-bool rightRises(const double* a, std::size_t left, std::size_t right, Tally& tally) {
+template <class Ties, class T, class Tally>
+bool rightRises(const T* a, std::size_t left, std::size_t right, Tally& tally) {
   return Ties::rightRisesBy(left, right,
                             [&](std::size_t i, std::size_t j) { return less(a, i, j, tally); });
 }
 
 // Whether the value in slot lower passes the one in slot upper under Ties,
 // by the one comparison the rule makes.
-template <class Ties, class Tally>
-bool passes(const double* a, std::size_t upper, std::size_t lower, Tally& tally) {
+template <class Ties, class T, class Tally>
+bool passes(const T* a, std::size_t upper, std::size_t lower, Tally& tally) {
   return Ties::passesBy(upper, lower,
                         [&](std::size_t i, std::size_t j) { return less(a, i, j, tally); });
 }
 
 // Swaps a[i] and a[j] through a temporary; tells the tally of one exchange.
-template <class Tally>
-void exchange(double* a, std::size_t i, std::size_t j, Tally& tally) {
+template <class T, class Tally>
+void exchange(T* a, std::size_t i, std::size_t j, Tally& tally) {
   tally.exchanged();
   tally.moved(3);
   if constexpr (FollowsSlots<Tally>::value) tally.exchangedSlots(i, j);
@@ -72,8 +73,8 @@ void startSift(std::size_t node, Tally& tally) {
 
 // Sifts a[u] down over a[0..n); Ties says which child rises, and a parent
 // that child does not pass stays.
-template <class Ties, class Tally>
-void siftDown(double* a, std::size_t n, std::size_t u, Tally& tally) {
+template <class Ties, class T, class Tally>
+void siftDown(T* a, std::size_t n, std::size_t u, Tally& tally) {
   const std::size_t left = 2 * u + 1;
   const std::size_t right = 2 * u + 2;
   if (left >= n) return;
@@ -87,8 +88,8 @@ void siftDown(double* a, std::size_t n, std::size_t u, Tally& tally) {
 
 // Arranges a[0..n) in max-heap order by sifting every internal node down,
 // last first.
-template <class Tally>
-void buildBottomUp(double* a, std::size_t n, Tally& tally) {
+template <class T, class Tally>
+void buildBottomUp(T* a, std::size_t n, Tally& tally) {
   for (std::size_t k = n / 2; k-- > 0;) {
     startSift(k, tally);
     siftDown<sift::BottomUpTies>(a, n, k, tally);
@@ -96,8 +97,8 @@ void buildBottomUp(double* a, std::size_t n, Tally& tally) {
 }
 
 // Raises a[j] past every ancestor that it passes under Ties.
-template <class Ties, class Tally>
-void siftUp(double* a, std::size_t j, Tally& tally) {
+template <class Ties, class T, class Tally>
+void siftUp(T* a, std::size_t j, Tally& tally) {
   if (j == 0) return;
   const std::size_t parent = (j - 1) / 2;
   if (passes<Ties>(a, parent, j, tally)) {
@@ -108,8 +109,8 @@ void siftUp(double* a, std::size_t j, Tally& tally) {
 
 // Arranges a[0..n) in max-heap order by sifting each element up in turn, as
 // if inserted one at a time.
-template <class Tally>
-void buildTopDown(double* a, std::size_t n, Tally& tally) {
+template <class T, class Tally>
+void buildTopDown(T* a, std::size_t n, Tally& tally) {
   for (std::size_t i = 0; i < n; ++i) {
     startSift(i, tally);
     siftUp<sift::TopDownTies>(a, i, tally);
@@ -118,8 +119,8 @@ void buildTopDown(double* a, std::size_t n, Tally& tally) {
 
 // Sinks a[i] over a[0..n); Ties says which child rises, and an element that
 // child does not pass stays.
-template <class Ties, class Tally>
-void siftRootDown(double* a, std::size_t n, std::size_t i, Tally& tally) {
+template <class Ties, class T, class Tally>
+void siftRootDown(T* a, std::size_t n, std::size_t i, Tally& tally) {
   std::size_t j = 2 * i + 1;
   if (j >= n) return;
   if (j + 1 < n && rightRises<Ties>(a, j, j + 1, tally)) ++j;
@@ -129,16 +130,17 @@ void siftRootDown(double* a, std::size_t n, std::size_t i, Tally& tally) {
   }
 }
 
-// Removes the largest of a[0..size), assuming max-heap order: the last
-// element moves to the root, one move, and sink() sinks it over the new
-// size; the old last slot keeps its value. 0.0 and nothing changed when size
-// is 0.
-template <class Tally, class Sink>
-double popThen(double* a, std::size_t& size, Tally& tally, Sink sink) {
-  if (size == 0) return 0.0;
-  const double top = a[0];
+// Removes the largest of a[0..size), assuming max-heap order: the top is
+// moved out, the last element moves to the root, one move, and sink() sinks
+// it over the new size; the old last slot keeps its value where T is
+// trivially copyable, and is left moved from otherwise. T{} and nothing
+// changed when size is 0.
+template <class T, class Tally, class Sink>
+T popThen(T* a, std::size_t& size, Tally& tally, Sink sink) {
+  if (size == 0) return T{};
+  T top = std::move(a[0]);
   --size;
-  a[0] = a[size];
+  a[0] = std::move(a[size]);
   tally.moved(1);
   startSift(0, tally);
   sink();
@@ -147,8 +149,8 @@ double popThen(double* a, std::size_t& size, Tally& tally, Sink sink) {
 
 // Removes the largest of a[0..size) as popThen says, sinking the last element
 // from the root.
-template <class Tally>
-double pop(double* a, std::size_t& size, Tally& tally) {
+template <class T, class Tally>
+T pop(T* a, std::size_t& size, Tally& tally) {
   return popThen(a, size, tally, [&] { siftRootDown<sift::DrainTies>(a, size, 0, tally); });
 }
 
@@ -165,16 +167,16 @@ inline std::size_t parentOf(std::size_t j) { return (j - 1) / 2; }
 // Climbs from slot j up to slot u, j a descendant of u or u itself: the
 // lowest slot of the path from u to j whose value passes a[u] under Ties, or
 // u. A value that passes no slot of the path stays at u.
-template <class Ties, class Tally>
-std::size_t climbToPlace(const double* a, std::size_t u, std::size_t j, Tally& tally) {
+template <class Ties, class T, class Tally>
+std::size_t climbToPlace(const T* a, std::size_t u, std::size_t j, Tally& tally) {
   if (j == u || passes<Ties>(a, u, j, tally)) return j;
   return climbToPlace<Ties>(a, u, parentOf(j), tally);
 }
 
 // Moves a[u] down the path to its descendant j by exchanges, slot by slot
 // from the top: each value of the path below u rises one level.
-template <class Tally>
-void sinkAlongPath(double* a, std::size_t u, std::size_t j, Tally& tally) {
+template <class T, class Tally>
+void sinkAlongPath(T* a, std::size_t u, std::size_t j, Tally& tally) {
   if (j == u) return;
   std::size_t child = j;
   while (parentOf(child) != u) child = parentOf(child);
@@ -184,8 +186,8 @@ void sinkAlongPath(double* a, std::size_t u, std::size_t j, Tally& tally) {
 
 // The leaf below slot j of a[0..n) that the rising children (Ties) lead to;
 // a missing right child costs no comparison.
-template <class Ties, class Tally>
-std::size_t leafBelow(const double* a, std::size_t n, std::size_t j, Tally& tally) {
+template <class Ties, class T, class Tally>
+std::size_t leafBelow(const T* a, std::size_t n, std::size_t j, Tally& tally) {
   const std::size_t left = 2 * j + 1;
   if (left >= n) return j;
   const std::size_t right = left + 1;
@@ -194,15 +196,15 @@ std::size_t leafBelow(const double* a, std::size_t n, std::size_t j, Tally& tall
 }
 
 // Sifts a[u] down over a[0..n) as siftDown does, by a leaf search.
-template <class Ties, class Tally>
-void siftDownLeafSearch(double* a, std::size_t n, std::size_t u, Tally& tally) {
+template <class Ties, class T, class Tally>
+void siftDownLeafSearch(T* a, std::size_t n, std::size_t u, Tally& tally) {
   sinkAlongPath(a, u, climbToPlace<Ties>(a, u, leafBelow<Ties>(a, n, u, tally), tally), tally);
 }
 
 // Arranges a[0..n) in max-heap order by sifting every internal node down,
 // last first, each by a leaf search, with the bottom-up build's rule.
-template <class Tally>
-void buildLeafSearch(double* a, std::size_t n, Tally& tally) {
+template <class T, class Tally>
+void buildLeafSearch(T* a, std::size_t n, Tally& tally) {
   for (std::size_t k = n / 2; k-- > 0;) {
     startSift(k, tally);
     siftDownLeafSearch<sift::BottomUpTies>(a, n, k, tally);
@@ -216,9 +218,9 @@ enum class Winner : unsigned char { kUnknown, kLeft, kRight };
 // The leaf below slot j that the rising children lead to, as leafBelow,
 // comparing only children whose winner is not known, and keeping what it
 // finds.
-template <class Ties, class Tally>
-std::size_t leafRemembering(const double* a, std::size_t n, std::size_t j,
-                            std::vector<Winner>& winners, Tally& tally) {
+template <class Ties, class T, class Tally>
+std::size_t leafRemembering(const T* a, std::size_t n, std::size_t j, std::vector<Winner>& winners,
+                            Tally& tally) {
   const std::size_t left = 2 * j + 1;
   if (left >= n) return j;
   const std::size_t right = left + 1;
@@ -232,8 +234,8 @@ std::size_t leafRemembering(const double* a, std::size_t n, std::size_t j,
 // with the comparisons of McDiarmid and Reed's build: each slot remembers
 // which of its children won, and forgets it where the sift that follows
 // changes one of them, the slots of the path above the sinking value's place.
-template <class Tally>
-void buildMcDiarmidReed(double* a, std::size_t n, Tally& tally) {
+template <class T, class Tally>
+void buildMcDiarmidReed(T* a, std::size_t n, Tally& tally) {
   using Ties = sift::BottomUpTies;
   std::vector<Winner> winners(n / 2, Winner::kUnknown);
   for (std::size_t k = n / 2; k-- > 0;) {
@@ -251,8 +253,8 @@ void buildMcDiarmidReed(double* a, std::size_t n, Tally& tally) {
 // Removes the largest of a[0..size) as pop does, the last element sinking
 // from the root by a leaf search with the pop's rule (Wegener's bottom-up
 // heapsort).
-template <class Tally>
-double popLeafSearch(double* a, std::size_t& size, Tally& tally) {
+template <class T, class Tally>
+T popLeafSearch(T* a, std::size_t& size, Tally& tally) {
   return popThen(a, size, tally, [&] {
     if (size > 0) siftDownLeafSearch<sift::DrainTies>(a, size, 0, tally);
   });

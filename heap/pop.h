@@ -6,8 +6,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "heap/config.h"
+#include "heap/element.h"
 #include "heap/sift_down.h"
 #include "heap/simd.h"
 #include "heap/tie_rules.h"
@@ -54,9 +56,9 @@ constexpr bool kThreeLevelRounds = true;
 // moves up into the hole at i, which goes down to next, and the sift goes
 // on; else the sinking value, set aside by the caller, goes into the hole,
 // and the sift ends. Tells the tally the rules' two comparisons of a level.
-template <class Ties, class Tally>
-HEAPBENCH_ALWAYS_INLINE inline bool sinkPast(double* data, std::int64_t& i, std::int64_t next,
-                                             double child, double sinking, Tally& tally) {
+template <class Ties, class T, class Tally>
+HEAPBENCH_ALWAYS_INLINE inline bool sinkPast(T* data, std::int64_t& i, std::int64_t next, T child,
+                                             const T& sinking, Tally& tally) {
   tally.compared();
   tally.compared();
   if (!Ties::passes(sinking, child)) {
@@ -96,152 +98,157 @@ HEAPBENCH_ALWAYS_INLINE inline bool sinkPast(double* data, std::int64_t& i, std:
 // for each choice, is siftDown's (heap/sift_down.h): where the paths of pop
 // after pop turn alike, the processor foresees them and loads the levels
 // below before the comparisons above are done. So are the last levels, one
-// a round without a branch.
-template <class Ties, Descent form, class Tally>
-void siftRootDown(double* data, std::int32_t n, double sinking, Tally& tally) {
-  using Isa = BaselinePath;
-  using Pair = Isa::Pair;
+// a round without a branch. Elements that take no selects (kSelects) take the
+// branching form whatever form is asked for.
+template <class Ties, Descent form, class T, class Tally>
+void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
   assert(n >= 0);
-  if (form == Descent::kBranching) return siftDown<Ties, true>(data, n, 0, sinking, tally);
-  constexpr bool deepPrefetch = form == Descent::kBranchFreeDeep;
-  // The deep requests of a level go out only where the whole level lies in
-  // the heap: beyond the caches, lines past its end would only crowd out those
-  // the sift reads. (Holding each request to the heap's last slot instead
-  // slowed pops of patterned heaps by half.)
-  std::int64_t i = 0;
-  // Three levels a round while all eight great-grandchildren are there, where
-  // the compiler makes fast code of it.
-  while (kThreeLevelRounds) {
-    const std::int64_t left = 2 * i + 1;
-    const std::int64_t grandchildren = 2 * left + 1;
-    const std::int64_t greatGrandchildren = 2 * grandchildren + 1;
-    if (greatGrandchildren + 7 >= n) break;
-    // The descendants of i four levels down, 16 side by side, and for large
-    // heaps those five and six levels down, which are read once if at all (a
-    // non-temporal hint): one prefetch a cache line, and one for the last,
-    // which may start a line of its own; the deep ones within the heap.
-    Isa::prefetch(data, 16 * i + 15);
-    Isa::prefetch(data, 16 * i + 23);
-    Isa::prefetch(data, 16 * i + 30);
-    if (deepPrefetch && 32 * i + 62 < n) {
-      Isa::prefetchOnce(data, 32 * i + 31);
-      Isa::prefetchOnce(data, 32 * i + 39);
-      Isa::prefetchOnce(data, 32 * i + 47);
-      Isa::prefetchOnce(data, 32 * i + 55);
-      Isa::prefetchOnce(data, 32 * i + 62);
+  if constexpr (form == Descent::kBranching || !kSelects<T>) {
+    return siftDown<Ties, true>(data, n, 0, std::move(sinking), tally);
+  } else {
+    using Isa = OpsFor<T, BaselinePath>;
+    using Pair = typename Isa::Pair;
+    constexpr bool deepPrefetch = form == Descent::kBranchFreeDeep;
+    // The deep requests of a level go out only where the whole level lies in
+    // the heap: beyond the caches, lines past its end would only crowd out those
+    // the sift reads. (Holding each request to the heap's last slot instead
+    // slowed pops of patterned heaps by half.)
+    std::int64_t i = 0;
+    // Three levels a round while all eight great-grandchildren are there, where
+    // the compiler makes fast code of it.
+    while (kThreeLevelRounds) {
+      const std::int64_t left = 2 * i + 1;
+      const std::int64_t grandchildren = 2 * left + 1;
+      const std::int64_t greatGrandchildren = 2 * grandchildren + 1;
+      if (greatGrandchildren + 7 >= n) break;
+      // The descendants of i four levels down, 16 side by side, and for large
+      // heaps those five and six levels down, which are read once if at all (a
+      // non-temporal hint): one prefetch a cache line, and one for the last,
+      // which may start a line of its own; the deep ones within the heap.
+      Isa::prefetch(data, 16 * i + 15);
+      Isa::prefetch(data, 16 * i + 23);
+      Isa::prefetch(data, 16 * i + 30);
+      if (deepPrefetch && 32 * i + 62 < n) {
+        Isa::prefetchOnce(data, 32 * i + 31);
+        Isa::prefetchOnce(data, 32 * i + 39);
+        Isa::prefetchOnce(data, 32 * i + 47);
+        Isa::prefetchOnce(data, 32 * i + 55);
+        Isa::prefetchOnce(data, 32 * i + 62);
+      }
+      if (deepPrefetch && 64 * i + 126 < n) {
+        Isa::prefetchOnce(data, 64 * i + 63);
+        Isa::prefetchOnce(data, 64 * i + 71);
+        Isa::prefetchOnce(data, 64 * i + 79);
+        Isa::prefetchOnce(data, 64 * i + 87);
+        Isa::prefetchOnce(data, 64 * i + 95);
+        Isa::prefetchOnce(data, 64 * i + 103);
+        Isa::prefetchOnce(data, 64 * i + 111);
+        Isa::prefetchOnce(data, 64 * i + 119);
+        Isa::prefetchOnce(data, 64 * i + 126);
+      }
+      const T leftChild = data[left];
+      const T rightChild = data[left + 1];
+      const Pair g01 = Isa::loadPair(data + grandchildren),
+                 g23 = Isa::loadPair(data + grandchildren + 2);
+      const T* below = data + greatGrandchildren;
+      // Bit q: the right one of the q-th pair of great-grandchildren rises.
+      // Each pair loaded twice, as written: naming the four loads changed GCC's
+      // code for the round.
+      const unsigned rightsBelow =
+          Ties::template rightRisesBits<Isa>(
+              Isa::firsts(Isa::loadPair(below), Isa::loadPair(below + 2)),
+              Isa::seconds(Isa::loadPair(below), Isa::loadPair(below + 2))) |
+          Ties::template rightRisesBits<Isa>(
+              Isa::firsts(Isa::loadPair(below + 4), Isa::loadPair(below + 6)),
+              Isa::seconds(Isa::loadPair(below + 4), Isa::loadPair(below + 6)))
+              << 2;
+      const unsigned rightsMiddle =
+          Ties::template rightRisesBits<Isa>(Isa::firsts(g01, g23), Isa::seconds(g01, g23));
+      const bool rightWins = Ties::rightRises(leftChild, rightChild);
+      const std::int64_t j = left + rightWins;
+      const std::int64_t pairBelow = 2 * rightWins + ((rightsMiddle >> rightWins) & 1);  // 0..3
+      const std::int64_t k = grandchildren + pairBelow;
+      const std::int64_t l = greatGrandchildren + 2 * pairBelow + ((rightsBelow >> pairBelow) & 1);
+      // data[j], as one maxsd
+      const T child = Ties::template risingOf<PlainOps<T>>(leftChild, rightChild);
+      if (!sinkPast<Ties>(data, i, j, child, sinking, tally)) return;
+      if (!sinkPast<Ties>(data, i, k, data[k], sinking, tally)) return;
+      if (!sinkPast<Ties>(data, i, l, data[l], sinking, tally)) return;
     }
-    if (deepPrefetch && 64 * i + 126 < n) {
-      Isa::prefetchOnce(data, 64 * i + 63);
-      Isa::prefetchOnce(data, 64 * i + 71);
-      Isa::prefetchOnce(data, 64 * i + 79);
-      Isa::prefetchOnce(data, 64 * i + 87);
-      Isa::prefetchOnce(data, 64 * i + 95);
-      Isa::prefetchOnce(data, 64 * i + 103);
-      Isa::prefetchOnce(data, 64 * i + 111);
-      Isa::prefetchOnce(data, 64 * i + 119);
-      Isa::prefetchOnce(data, 64 * i + 126);
+    for (;;) {
+      const std::int64_t left = 2 * i + 1;
+      const std::int64_t grandchildren = 2 * left + 1;
+      if (grandchildren + 3 >= n) break;
+      Isa::prefetch(data, 16 * i + 15);
+      Isa::prefetch(data, 16 * i + 23);
+      Isa::prefetch(data, 16 * i + 30);
+      if (deepPrefetch && 32 * i + 62 < n) {
+        Isa::prefetchOnce(data, 32 * i + 31);
+        Isa::prefetchOnce(data, 32 * i + 39);
+        Isa::prefetchOnce(data, 32 * i + 47);
+        Isa::prefetchOnce(data, 32 * i + 55);
+        Isa::prefetchOnce(data, 32 * i + 62);
+      }
+      if (deepPrefetch && 64 * i + 126 < n) {
+        Isa::prefetchOnce(data, 64 * i + 63);
+        Isa::prefetchOnce(data, 64 * i + 71);
+        Isa::prefetchOnce(data, 64 * i + 79);
+        Isa::prefetchOnce(data, 64 * i + 87);
+        Isa::prefetchOnce(data, 64 * i + 95);
+        Isa::prefetchOnce(data, 64 * i + 103);
+        Isa::prefetchOnce(data, 64 * i + 111);
+        Isa::prefetchOnce(data, 64 * i + 119);
+        Isa::prefetchOnce(data, 64 * i + 126);
+      }
+      const T leftChild = data[left];
+      const T rightChild = data[left + 1];
+      const T g0 = data[grandchildren];
+      const T g1 = data[grandchildren + 1];
+      const T g2 = data[grandchildren + 2];
+      const T g3 = data[grandchildren + 3];
+      const bool rightWins = Ties::rightRises(leftChild, rightChild);
+      const bool underLeftRightWins = Ties::rightRises(g0, g1);
+      const bool underRightRightWins = Ties::rightRises(g2, g3);
+      const std::int64_t j = left + rightWins;
+      const std::int64_t k =
+          2 * j + 1 + ((rightWins & underRightRightWins) | (!rightWins & underLeftRightWins));
+      // data[j], as one maxsd
+      const T child = Ties::template risingOf<PlainOps<T>>(leftChild, rightChild);
+      if (!sinkPast<Ties>(data, i, j, child, sinking, tally)) return;
+      if (!sinkPast<Ties>(data, i, k, data[k], sinking, tally)) return;
     }
-    const double leftChild = data[left];
-    const double rightChild = data[left + 1];
-    const Pair g01 = Isa::loadPair(data + grandchildren),
-               g23 = Isa::loadPair(data + grandchildren + 2);
-    const double* below = data + greatGrandchildren;
-    // Bit q: the right one of the q-th pair of great-grandchildren rises.
-    // Each pair loaded twice, as written: naming the four loads changed GCC's
-    // code for the round.
-    const unsigned rightsBelow =
-        Ties::template rightRisesBits<Isa>(
-            Isa::firsts(Isa::loadPair(below), Isa::loadPair(below + 2)),
-            Isa::seconds(Isa::loadPair(below), Isa::loadPair(below + 2))) |
-        Ties::template rightRisesBits<Isa>(
-            Isa::firsts(Isa::loadPair(below + 4), Isa::loadPair(below + 6)),
-            Isa::seconds(Isa::loadPair(below + 4), Isa::loadPair(below + 6)))
-            << 2;
-    const unsigned rightsMiddle =
-        Ties::template rightRisesBits<Isa>(Isa::firsts(g01, g23), Isa::seconds(g01, g23));
-    const bool rightWins = Ties::rightRises(leftChild, rightChild);
-    const std::int64_t j = left + rightWins;
-    const std::int64_t pairBelow = 2 * rightWins + ((rightsMiddle >> rightWins) & 1);  // 0..3
-    const std::int64_t k = grandchildren + pairBelow;
-    const std::int64_t l = greatGrandchildren + 2 * pairBelow + ((rightsBelow >> pairBelow) & 1);
-    // data[j], as one maxsd
-    const double child = Ties::template risingOf<Portable>(leftChild, rightChild);
-    if (!sinkPast<Ties>(data, i, j, child, sinking, tally)) return;
-    if (!sinkPast<Ties>(data, i, k, data[k], sinking, tally)) return;
-    if (!sinkPast<Ties>(data, i, l, data[l], sinking, tally)) return;
+    // The last levels, where some grandchildren are missing.
+    siftDown<Ties, false>(data, n, static_cast<std::int32_t>(i), sinking, tally);
   }
-  for (;;) {
-    const std::int64_t left = 2 * i + 1;
-    const std::int64_t grandchildren = 2 * left + 1;
-    if (grandchildren + 3 >= n) break;
-    Isa::prefetch(data, 16 * i + 15);
-    Isa::prefetch(data, 16 * i + 23);
-    Isa::prefetch(data, 16 * i + 30);
-    if (deepPrefetch && 32 * i + 62 < n) {
-      Isa::prefetchOnce(data, 32 * i + 31);
-      Isa::prefetchOnce(data, 32 * i + 39);
-      Isa::prefetchOnce(data, 32 * i + 47);
-      Isa::prefetchOnce(data, 32 * i + 55);
-      Isa::prefetchOnce(data, 32 * i + 62);
-    }
-    if (deepPrefetch && 64 * i + 126 < n) {
-      Isa::prefetchOnce(data, 64 * i + 63);
-      Isa::prefetchOnce(data, 64 * i + 71);
-      Isa::prefetchOnce(data, 64 * i + 79);
-      Isa::prefetchOnce(data, 64 * i + 87);
-      Isa::prefetchOnce(data, 64 * i + 95);
-      Isa::prefetchOnce(data, 64 * i + 103);
-      Isa::prefetchOnce(data, 64 * i + 111);
-      Isa::prefetchOnce(data, 64 * i + 119);
-      Isa::prefetchOnce(data, 64 * i + 126);
-    }
-    const double leftChild = data[left];
-    const double rightChild = data[left + 1];
-    const double g0 = data[grandchildren];
-    const double g1 = data[grandchildren + 1];
-    const double g2 = data[grandchildren + 2];
-    const double g3 = data[grandchildren + 3];
-    const bool rightWins = Ties::rightRises(leftChild, rightChild);
-    const bool underLeftRightWins = Ties::rightRises(g0, g1);
-    const bool underRightRightWins = Ties::rightRises(g2, g3);
-    const std::int64_t j = left + rightWins;
-    const std::int64_t k =
-        2 * j + 1 + ((rightWins & underRightRightWins) | (!rightWins & underLeftRightWins));
-    // data[j], as one maxsd
-    const double child = Ties::template risingOf<Portable>(leftChild, rightChild);
-    if (!sinkPast<Ties>(data, i, j, child, sinking, tally)) return;
-    if (!sinkPast<Ties>(data, i, k, data[k], sinking, tally)) return;
-  }
-  // The last levels, where some grandchildren are missing.
-  siftDown<Ties, false>(data, n, static_cast<std::int32_t>(i), sinking, tally);
 }
 
 // Removes the largest of data[0..size), assuming max-heap order, lowers size
 // and restores the order over the rest with the sift of the given form;
 // returns 0.0 and changes nothing when size is 0 or less. The old last slot
-// keeps its value.
-template <Descent form, class Tally>
-double pop(double* data, std::int32_t& size, Tally& tally) {
-  if (size <= 0) return 0.0;
-  const double top = data[0];
+// keeps its value, or, for elements that take no selects (kSelects), is left
+// moved from.
+template <Descent form, class T, class Tally>
+T pop(T* data, std::int32_t& size, Tally& tally) {
+  if (size <= 0) return T{};
+  T top = std::move(data[0]);
   --size;
   // The last element moves to the root and sinks; its old slot keeps its
   // value but no longer belongs to the heap.
-  siftRootDown<DrainTies, form>(data, size, data[size], tally);
+  siftRootDown<DrainTies, form>(data, size, std::move(data[size]), tally);
   return top;
 }
 
 // The same, with the form that the size alone chooses: one pop can know no
 // more of the heap.
-template <class Tally>
-double pop(double* data, std::int32_t& size, Tally& tally) {
+template <class T, class Tally>
+T pop(T* data, std::int32_t& size, Tally& tally) {
   if (size - 1 > kDeepPrefetchSize) return pop<Descent::kBranchFreeDeep>(data, size, tally);
   return pop<Descent::kBranchFree>(data, size, tally);
 }
 
 // Pops while size is above until, with the sift of the given form.
-template <Descent form, class Tally, class Popped>
-void popDownTo(double* data, std::int32_t& size, std::int32_t until, Tally& tally, Popped& popped) {
+template <Descent form, class T, class Tally, class Popped>
+void popDownTo(T* data, std::int32_t& size, std::int32_t until, Tally& tally, Popped& popped) {
   while (size > until) popped(pop<form>(data, size, tally));
 }
 
@@ -268,22 +275,22 @@ struct PathSample {
 
 // Pops the first kSampledPops of a drain, as pop() does, handing each to
 // popped, and tells what their paths showed.
-template <class Tally, class Popped>
-PathSample samplePaths(double* data, std::int32_t& size, Tally& tally, Popped& popped) {
+template <class T, class Tally, class Popped>
+PathSample samplePaths(T* data, std::int32_t& size, Tally& tally, Popped& popped) {
   PathSample sample;
   std::uint64_t lastPath = 0;  // bit d: the path turned right below level d
   int lastDepth = 0;
   for (int sampled = 0; sampled < kSampledPops && size > 0; ++sampled) {
     // The last element sinks into data[0..last), as far as the rules take it.
     const std::int32_t last = size - 1;
-    const double sinking = data[last];
+    const T sinking = data[last];
     std::uint64_t path = 0;
     int depth = 0;
     for (std::int64_t i = 0, j = 1; j < last; j = 2 * i + 1, ++depth) {
       const bool right = j + 1 < last && DrainTies::rightRises(data[j], data[j + 1]);
       if (j + 1 < last) {
         ++sample.pairs;
-        sample.ties += data[j + 1] == data[j];
+        sample.ties += tied(data[j + 1], data[j]);
       }
       if (!DrainTies::passes(sinking, data[j + right])) break;
       path |= std::uint64_t{right} << depth;
@@ -311,29 +318,35 @@ PathSample samplePaths(double* data, std::int32_t& size, Tally& tally, Popped& p
 // to kBranchingSize and the branch-free one above, without the deeper
 // requests to the cache, which would only crowd out the levels already on
 // their way; elsewhere the branch-free sift with the requests that the size
-// calls for.
-template <class Tally, class Popped>
-void drain(double* data, std::int32_t n, Tally& tally, Popped popped) {
+// calls for. Elements that take no selects (kSelects) take the branching sift
+// throughout.
+template <class T, class Tally, class Popped>
+void drain(T* data, std::int32_t n, Tally& tally, Popped popped) {
   std::int32_t size = n;
-  const PathSample sample = samplePaths(data, size, tally, popped);
-  if (sample.staysAtTheTop()) {
+  if constexpr (!kSelects<T>) {
     popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
-  } else if (sample.mostlyTied()) {
-    if (n > kTiedBranchingAbove) {
-      popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
-    } else {
-      popDownTo<Descent::kBranchFree>(data, size, 0, tally, popped);
-    }
-  } else if (sample.turnAlike()) {
-    if (n <= kBranchingSize) {
-      popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
-    } else {
-      popDownTo<Descent::kBranchFree>(data, size, 0, tally, popped);
-    }
+    return;
   } else {
-    popDownTo<Descent::kBranchFreeDeep>(
-        data, size, static_cast<std::int32_t>(kDeepPrefetchSize) + 1, tally, popped);
-    popDownTo<Descent::kBranchFree>(data, size, 0, tally, popped);
+    const PathSample sample = samplePaths(data, size, tally, popped);
+    if (sample.staysAtTheTop()) {
+      popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
+    } else if (sample.mostlyTied()) {
+      if (n > kTiedBranchingAbove) {
+        popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
+      } else {
+        popDownTo<Descent::kBranchFree>(data, size, 0, tally, popped);
+      }
+    } else if (sample.turnAlike()) {
+      if (n <= kBranchingSize) {
+        popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
+      } else {
+        popDownTo<Descent::kBranchFree>(data, size, 0, tally, popped);
+      }
+    } else {
+      popDownTo<Descent::kBranchFreeDeep>(
+          data, size, static_cast<std::int32_t>(kDeepPrefetchSize) + 1, tally, popped);
+      popDownTo<Descent::kBranchFree>(data, size, 0, tally, popped);
+    }
   }
 }
 

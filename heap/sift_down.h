@@ -7,7 +7,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/tie_rules.h"
 
@@ -24,38 +26,52 @@ namespace sift {
 // one, for paths whose turns the processor foresees (those of an ascending
 // input): there it loads the levels below before the comparisons are done,
 // where the branch-free form waits for each load in turn. Same results.
-template <class Ties, bool Branching, class Tally>
-void siftDown(double* data, std::int32_t n, std::int32_t u, double sinking, Tally& tally) {
+// Elements that take no selects (kSelects) are compared where they lie and
+// moved, never copied, whichever form is asked for.
+template <class Ties, bool Branching, class T, class Tally>
+void siftDown(T* data, std::int32_t n, std::int32_t u, T sinking, Tally& tally) {
   assert(0 <= u && (u < n || u == 0));
   const std::size_t size = static_cast<std::size_t>(n);
   std::size_t hole = static_cast<std::size_t>(u);
   for (std::size_t left = 2 * hole + 1; left < size; left = 2 * hole + 1) {
     const std::size_t right = left + 1;
     std::size_t larger = left;
-    double child = data[left];
-    if (right < size) {
-      tally.compared();
-      const double rightChild = data[right];
-      if constexpr (Branching) {
-        if (Ties::rightRises(child, rightChild)) {
-          larger = right;
-          child = rightChild;
-        }
-      } else {
-        larger += Ties::rightRises(child, rightChild);
-        // The value of data[larger], ties included, as one maxsd.
-        child = Ties::template risingOf<Portable>(child, rightChild);
+    if constexpr (!kSelects<T>) {
+      if (right < size) {
+        tally.compared();
+        larger += Ties::rightRises(data[left], data[right]);
       }
+      tally.compared();
+      if (!Ties::passes(sinking, data[larger])) break;
+      tally.exchanged();
+      tally.moved(1);
+      data[hole] = std::move(data[larger]);
+    } else {
+      T child = data[left];
+      if (right < size) {
+        tally.compared();
+        const T rightChild = data[right];
+        if constexpr (Branching) {
+          if (Ties::rightRises(child, rightChild)) {
+            larger = right;
+            child = rightChild;
+          }
+        } else {
+          larger += Ties::rightRises(child, rightChild);
+          // The value of data[larger], ties included, as one maxsd.
+          child = Ties::template risingOf<PlainOps<T>>(child, rightChild);
+        }
+      }
+      tally.compared();
+      if (!Ties::passes(sinking, child)) break;
+      tally.exchanged();
+      tally.moved(1);
+      data[hole] = child;
     }
-    tally.compared();
-    if (!Ties::passes(sinking, child)) break;
-    tally.exchanged();
-    tally.moved(1);
-    data[hole] = child;
     hole = larger;
   }
   tally.moved(2);  // the sinking value, set aside by the caller, into its slot
-  data[hole] = sinking;
+  data[hole] = std::move(sinking);
 }
 
 // The depth of node k, the root's being 0.
@@ -73,17 +89,19 @@ inline int depthOf(std::int32_t k) {
 // into the last level where the path has a child there; the sinking value
 // moves down the path only while each child passes it, as the rules have it.
 // The loads of the path do not wait for the comparisons with the sinking
-// value. Once it has stopped, the steps write into a scratch double instead
+// value. Once it has stopped, the steps write into a scratch element instead
 // of the array: only the rules' moves reach the array, and only they are
 // told to the tally, with the rules' comparisons and exchanges.
-template <class Ties, int Lanes, class Isa, class Tally>
-void siftFixedLevels(double* data, std::int32_t n, std::int32_t k, int levels, Tally& tally) {
+template <class Ties, int Lanes, class Isa, class T, class Tally>
+void siftFixedLevels(T* data, std::int32_t n, std::int32_t k, int levels, Tally& tally) {
+  static_assert(kSelects<T>, "the branch-free sift copies elements");
+  using Ops = OpsFor<T, Isa>;
   assert(Lanes - 1 <= k && k < n);
   const std::size_t size = static_cast<std::size_t>(n);
-  double scratch = 0;
-  double* const base[2] = {&scratch, data};
+  T scratch{};
+  T* const base[2] = {&scratch, data};
   std::size_t node[Lanes];  // on the path, the hole while the value sinks
-  double sinking[Lanes];
+  T sinking[Lanes];
   bool sinks[Lanes];  // whether the hole is still at node[j]
   for (int j = 0; j < Lanes; ++j) {
     node[j] = static_cast<std::size_t>(k - j);
@@ -93,25 +111,25 @@ void siftFixedLevels(double* data, std::int32_t n, std::int32_t k, int levels, T
   }
   // Lane j's step down to `child`, at slot `larger`: into the hole, the child
   // if it passes the sinking value, else the sinking value.
-  const auto stepTo = [&](int j, std::size_t larger, double child) {
+  const auto stepTo = [&](int j, std::size_t larger, const T& child) {
     const bool below = sinks[j] & Ties::passes(sinking[j], child);
     if (sinks[j]) {
       tally.compared();
       tally.moved(1);
       if (below) tally.exchanged();
     }
-    base[sinks[j]][sinks[j] ? node[j] : 0] = Ties::template upperAfter<Isa>(sinking[j], child);
+    base[sinks[j]][sinks[j] ? node[j] : 0] = Ties::template upperAfter<Ops>(sinking[j], child);
     sinks[j] = below;
     node[j] = larger;
   };
   for (int level = 0; level < levels; ++level) {
     for (int j = 0; j < Lanes; ++j) {
       const std::size_t left = 2 * node[j] + 1;
-      const double leftChild = data[left], rightChild = data[left + 1];
+      const T leftChild = data[left], rightChild = data[left + 1];
       if (sinks[j]) tally.compared();
       // data[larger], ties included
       stepTo(j, left + Ties::rightRises(leftChild, rightChild),
-             Ties::template risingOf<Isa>(leftChild, rightChild));
+             Ties::template risingOf<Ops>(leftChild, rightChild));
     }
   }
   for (int j = 0; j < Lanes; ++j) {
@@ -119,12 +137,12 @@ void siftFixedLevels(double* data, std::int32_t n, std::int32_t k, int levels, T
     if (left < size) {
       const std::size_t right = left + 1;
       std::size_t larger = left;
-      double child = data[left];
+      T child = data[left];
       if (right < size) {
         if (sinks[j]) tally.compared();
-        const double rightChild = data[right];
+        const T rightChild = data[right];
         larger += Ties::rightRises(child, rightChild);
-        child = Ties::template risingOf<Isa>(child, rightChild);
+        child = Ties::template risingOf<Ops>(child, rightChild);
       }
       stepTo(j, larger, child);
     }

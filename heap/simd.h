@@ -43,9 +43,9 @@ constexpr std::int64_t kDoublesPerCacheLine = kCacheLineBytes / sizeof(double);
 
 // The address of data[index], which need not exist, formed as an integer so
 // that no pointer leaves the array: prefetching it never faults.
-inline std::uintptr_t addressOf(const double* data, std::int64_t index) {
-  return reinterpret_cast<std::uintptr_t>(data) +
-         static_cast<std::uintptr_t>(index) * sizeof(double);
+template <class T>
+inline std::uintptr_t addressOf(const T* data, std::int64_t index) {
+  return reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(index) * sizeof(T);
 }
 
 // Plain C++, for every target.

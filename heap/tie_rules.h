@@ -1,5 +1,6 @@
 // The tie rules, each defined once, in every form the kernels use: scalar,
-// two lanes (a path's Pair) and four (AVX2). Where values are equal, they
+// over any element type ordered by its strict <, two lanes (a path's Pair)
+// and four (AVX2). Where values are equal, they
 // fix which slot each value ends in; every comparison is a strict <, false
 // where a NaN takes part. Each algorithm names its rule at the end of this
 // header, and every form of it (branching, branch-free, vector), the paths it
@@ -23,10 +24,13 @@ struct StopAtEqual {
   // Whether lower passes upper, by less(x, y), the strict comparison of two
   // operands: values, or slots of an array.
   template <class Operand, class Less>
-  static bool passesBy(Operand upper, Operand lower, Less less) {
+  static bool passesBy(const Operand& upper, const Operand& lower, Less less) {
     return less(upper, lower);
   }
-  static bool passes(double upper, double lower) { return passesBy(upper, lower, std::less<>{}); }
+  template <class T>
+  static bool passes(const T& upper, const T& lower) {
+    return passesBy(upper, lower, std::less<>{});
+  }
   // Of each lane, bit q where the lower value passes the upper.
   template <class Isa>
   static unsigned passesBits(typename Isa::Pair uppers, typename Isa::Pair lowers) {
@@ -38,12 +42,12 @@ struct StopAtEqual {
     return Isa::neitherLess(uppers, lowers);
   }
   // Without a branch, what the upper slot and the lower one end with.
-  template <class Isa>
-  static double upperAfter(double upper, double lower) {
+  template <class Isa, class T>
+  static T upperAfter(T upper, T lower) {
     return Isa::maxOf(upper, lower);  // upper on ties and NaNs
   }
-  template <class Isa>
-  static double lowerAfter(double upper, double lower) {
+  template <class Isa, class T>
+  static T lowerAfter(T upper, T lower) {
     return Isa::minOf(lower, upper);  // lower on ties and NaNs
   }
 #ifdef HEAPBENCH_HAVE_AVX2
@@ -69,14 +73,15 @@ struct ChildTies : StopAtEqual {
   // Whether the right child rises rather than the left, by less(x, y), the
   // strict comparison of two operands: values, or slots of an array.
   template <class Operand, class Less>
-  static bool rightRisesBy(Operand left, Operand right, Less less) {
+  static bool rightRisesBy(const Operand& left, const Operand& right, Less less) {
     return RightOnTie ? !less(right, left) : less(left, right);
   }
-  static bool rightRises(double left, double right) {
+  template <class T>
+  static bool rightRises(const T& left, const T& right) {
     return rightRisesBy(left, right, std::less<>{});
   }
-  // The value of the child that rises, without a branch, for doubles or for
-  // a path's pairs lane by lane: maxOf returns its first argument on ties
+  // The value of the child that rises, without a branch, for elements or
+  // for a path's pairs lane by lane: maxOf returns its first argument on ties
   // and NaNs, so the child the rule takes goes first.
   template <class Isa, class T>
   static T risingOf(T left, T right) {

@@ -2,13 +2,15 @@
 // they are: whether four nodes would stay where a sift down would leave them
 // (fourStay), and which of eight elements would rise past their parents
 // (risers). Each takes its tie rule (heap/tie_rules.h) as Ties, and the
-// operations of Isa, a path of heap/simd.h.
+// operations of Path, a path of heap/simd.h, on doubles (Scalar's on other
+// types, heap/element.h).
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 
+#include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/tie_rules.h"
 
@@ -18,10 +20,11 @@ namespace sift {
 // by the child that a sift down would take (Ties), so that sifting them
 // would move nothing. One vector check for the four, where a sift each would
 // cost two comparisons and a branch.
-template <class Ties, class Isa>
-bool fourStay(const double* data, std::int32_t p) {
+template <class Ties, class Path, class T>
+bool fourStay(const T* data, std::int32_t p) {
+  using Isa = OpsFor<T, Path>;
   using Pair = typename Isa::Pair;
-  const double* children = data + 2 * std::int64_t{p} + 1;
+  const T* children = data + 2 * std::int64_t{p} + 1;
   const Pair a = Isa::loadPair(children), b = Isa::loadPair(children + 2);
   const Pair c = Isa::loadPair(children + 4), d = Isa::loadPair(children + 6);
   const Pair rising01 = Ties::template risingOf<Isa>(Isa::firsts(a, b), Isa::seconds(a, b));
@@ -34,12 +37,13 @@ bool fourStay(const double* data, std::int32_t p) {
 // as bits: bit k for data[i + k]. Their parents are the four side by side
 // from (i - 1) / 2, below i, each parent of two neighbours. One vector
 // comparison for two.
-template <class Ties, class Isa>
-unsigned risers(const double* data, std::int32_t i) {
+template <class Ties, class Path, class T>
+unsigned risers(const T* data, std::int32_t i) {
   assert(i >= 7 && i % 2 == 1);
+  using Isa = OpsFor<T, Path>;
   using Pair = typename Isa::Pair;
   // Unsigned, so that the compiler can halve with one shift.
-  const double* parents = data + static_cast<std::size_t>(i - 1) / 2;
+  const T* parents = data + static_cast<std::size_t>(i - 1) / 2;
   const Pair p01 = Isa::loadPair(parents), p23 = Isa::loadPair(parents + 2);
   // Each parent twice, against its two children.
   return Ties::template passesBits<Isa>(Isa::firsts(p01, p01), Isa::loadPair(data + i)) |

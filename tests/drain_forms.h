@@ -9,8 +9,8 @@
 
 namespace tests {
 
-template <class Tally>
-double popAs(sift::Descent form, double* data, std::int32_t& size, Tally& tally) {
+template <class T, class Tally>
+T popAs(sift::Descent form, T* data, std::int32_t& size, Tally& tally) {
   switch (form) {
     case sift::Descent::kBranching:
       return sift::pop<sift::Descent::kBranching>(data, size, tally);
@@ -19,7 +19,7 @@ double popAs(sift::Descent form, double* data, std::int32_t& size, Tally& tally)
     case sift::Descent::kBranchFreeDeep:
       return sift::pop<sift::Descent::kBranchFreeDeep>(data, size, tally);
   }
-  return 0.0;
+  return T{};
 }
 
 // The form's name in test messages.
