@@ -306,7 +306,8 @@ def entry(name, cpu_time=100.0, iterations=10, **extra):
 
 
 def load(*entries):
-    return inputs.load_study(json.dumps({"benchmarks": list(entries)}))
+    """The double medians of a study output of entries."""
+    return inputs.load_study(json.dumps({"benchmarks": list(entries)}))["double"]
 
 
 class WhatMethodsAre(unittest.TestCase):
@@ -383,14 +384,14 @@ class StudyOutput(unittest.TestCase):
         # With repetitions, the cv of a count that is always 0 is NaN.
         cv = dict(entry("pass/four/10"), run_type="aggregate", aggregate_name="cv", moves_per_element="X")
         text = json.dumps({"benchmarks": [entry("pass/four/10"), cv]}).replace('"X"', "NaN")
-        self.assertEqual(set(inputs.load_study(text)), {("pass", "four")})
+        self.assertEqual(set(inputs.load_study(text)["double"]), {("pass", "four")})
 
     def test_aggregates_alone_are_read_by_their_medians(self):
         document = json.loads((DATA / "study.json").read_text())
         aggregates = [b for b in document["benchmarks"] if b["run_type"] == "aggregate"]
         self.assertTrue(aggregates)
-        whole = inputs.load_study(json.dumps(document))
-        alone = inputs.load_study(json.dumps({"benchmarks": aggregates}))
+        whole = inputs.load_study(json.dumps(document))["double"]
+        alone = inputs.load_study(json.dumps({"benchmarks": aggregates}))["double"]
         self.assertEqual(alone.keys(), whole.keys())
         for key, by_size in whole.items():
             self.assertEqual(alone[key].keys(), by_size.keys())

@@ -115,7 +115,7 @@ class Report(unittest.TestCase):
         self.assertGreater(width, height)
 
     def test_each_panel_draws_its_own_ratio(self):
-        rows = study_report.ratios(study_report.load_study_file(self.path))
+        rows = study_report.ratios(study_report.load_study_file(self.path)["double"])
         figure = study_report.draw(rows, RATIOS)
         panels = {panel.get_title(): panel for panel in figure.axes if panel.get_title()}
         self.assertEqual(list(panels), [heading for heading, _, _ in RATIOS])
@@ -132,7 +132,7 @@ class Report(unittest.TestCase):
 
     def test_the_legend_names_every_input_drawn(self):
         # Only rand15 has the plain methods, which the first panel divides.
-        figure = study_report.draw(study_report.ratios(study_report.load_study_file(self.path)), RATIOS)
+        figure = study_report.draw(study_report.ratios(study_report.load_study_file(self.path)["double"]), RATIOS)
         (legend,) = [panel.get_legend() for panel in figure.axes if panel.get_legend()]
         self.assertEqual([text.get_text() for text in legend.get_texts()], ["four", "rand15"])
 
@@ -150,7 +150,7 @@ class Report(unittest.TestCase):
                                          if row[index] is not None})
 
     def test_an_input_has_its_colour_whatever_inputs_are_drawn_with_it(self):
-        rows = study_report.ratios(study_report.load_study_file(self.path))
+        rows = study_report.ratios(study_report.load_study_file(self.path)["double"])
 
         def colours(kept):
             figure = study_report.draw([row for row in rows if row[0] in kept], RATIOS)
@@ -203,7 +203,7 @@ class Report(unittest.TestCase):
                            "bottom_up", "engineered/plain", "top_down", "engineered/plain",
                            "leaf_search", "engineered/plain"],
                           ["rand15", "100", "1.50", "3.00", "0.25", "0.50", "0.25"]])
-        medians = study_report.load_study_file(self.path)
+        medians = study_report.load_study_file(self.path)["double"]
         shown = study_report.columns(study_report.methods_of(medians))
         figure = study_report.draw(study_report.ratios(medians), shown)
         self.assertEqual([panel.get_title() for panel in figure.axes if panel.get_title()],
