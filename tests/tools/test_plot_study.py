@@ -190,6 +190,33 @@ class Plotting(unittest.TestCase):
             self.assertEqual({k: markers[k[1]] for k in drawn}, drawn)
             self.assertEqual(len({method_style[m] + (marker,) for (m, _), marker in drawn.items()}), len(drawn))
 
+    def test_each_type_has_its_panels_in_rows_of_their_own(self):
+        study = plot_study.load((DATA / "study_types.json").read_text())
+        figure = plot_study.draw(study)
+        rows = {}
+        for panel in figure.axes:
+            if panel.get_visible():
+                type_name, _, title = panel.get_title().partition(": ")
+                rows.setdefault(type_name, set()).add(panel.get_subplotspec().rowspan.start)
+                if title.startswith("time per element, "):
+                    distribution = title.split(", ")[1]
+                    drawn = {line.get_label(): list(line.get_ydata()) for line in panel.get_lines()}
+                    self.assertEqual(drawn, {m: [by_size[n]["ns"] for n in sorted(by_size)]
+                                             for (m, d), by_size in study[type_name].items() if d == distribution})
+        # double's two inputs take four panels, two rows; float and string a row each.
+        self.assertEqual(rows, {"double": {0, 1}, "float": {2}, "string": {3}})
+        titles = [panel.get_title() for panel in figure.axes if panel.get_visible()]
+        self.assertEqual(len(titles), 8)
+        self.assertIn("string: operations per element, rand31", titles)
+        (legend,) = figure.legends
+        self.assertEqual([text.get_text() for text in legend.get_texts()],
+                         ["bottom_up", "leaf_search", "drain", "std_make_heap", "std_pop_heap", "bottom_up_plain",
+                          "drain_plain", "pass"])
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "types.png")
+            self.assertEqual(run_tool(plot_study, DATA / "study_types.json", path), (0, "", ""))
+            png_size(path)
+
     def test_one_legend_beside_the_panels_names_every_method_and_count(self):
         medians = plot_study.load((DATA / "study.json").read_text())
         figure = plot_study.draw(medians)

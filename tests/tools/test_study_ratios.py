@@ -194,5 +194,29 @@ class SideBySide(unittest.TestCase):
         self.assertIn("  libc++    bottom_up  1.500 (rand15, 1024); 1 of 1", lines)
 
 
+class Types(unittest.TestCase):
+    """study_types.json: double, float and string, each on rand31 at 1000."""
+    PATH = DATA / "study_types.json"
+
+    def test_one_build_has_a_type_column(self):
+        status, out, err = run_tool(study_ratios, self.PATH)
+        self.assertEqual((status, err), (0, ""))
+        lines = [line.split() for line in out.splitlines()]
+        self.assertEqual(lines[0][:3], ["type", "input", "n"])
+        self.assertEqual(lines[4:], [["float", "rand31", "1000", "0.500", "0.500", "1.500"],
+                                     ["string", "rand31", "1000", "0.500", "0.250", "-"]])
+
+    def test_side_by_side_names_each_types_methods_as_their_benchmarks_do(self):
+        builds = [load(self.PATH.read_text()), load((DATA / "study.json").read_text())]
+        rows = study_ratios.side_by_side(builds)
+        self.assertIn(("float/drain", "rand31", 1000, [1.5, None]), rows)
+        self.assertEqual([row[0] for row in rows if "/" in row[0]],
+                         ["float/bottom_up", "float/leaf_search", "float/drain", "string/bottom_up",
+                          "string/leaf_search"])
+        status, out, _ = run_tool(study_ratios, self.PATH, DATA / "study.json")
+        self.assertEqual(status, 0)
+        self.assertIn("  study_types float/drain        1.500 (rand31, 1000); 1 of 1", out.splitlines())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -272,5 +272,51 @@ class Floor(unittest.TestCase):
                 self.assertIn("--floor takes neither --counts nor --plot", err)
 
 
+class Types(unittest.TestCase):
+    """study_types.json: double, float and string, each on rand31 at 1000."""
+    PATH = DATA / "study_types.json"
+
+    def test_each_type_has_its_rows_under_a_type_column(self):
+        status, out, err = run_tool(study_report, self.PATH)
+        self.assertEqual((status, err), (0, ""))
+        lines = [line.split() for line in out.splitlines()]
+        self.assertEqual(lines[0][:3], ["type", "input", "n"])
+        self.assertEqual([line[:3] for line in lines[1:]], [["double", "rand15", "1000"], ["double", "rand31", "64"],
+                                                            ["double", "rand31", "1000"], ["float", "rand31", "1000"],
+                                                            ["string", "rand31", "1000"]])
+        # drain over drain_plain: 100 / 150 on double, 400 / 300 on string.
+        self.assertEqual((lines[3][-1], lines[5][-1]), ("0.67", "1.33"))
+        status, out, _ = run_tool(study_report, self.PATH, "--markdown")
+        self.assertEqual(out.splitlines()[1][:11], "| --- |---|")
+        self.assertEqual(out.splitlines()[-1], "| string | rand31 | 1000 | - | - | - | - | 1.33 |")
+
+    def test_counts_of_every_type(self):
+        status, out, _ = run_tool(study_report, self.PATH, "--counts", "rand31/1000")
+        self.assertEqual(status, 0)
+        rows = [line.split()[:3] for line in out.splitlines()]
+        self.assertEqual(rows[0], ["type", "method", "ns"])
+        self.assertIn(["float", "leaf_search", "8"], rows)
+        self.assertIn(["string", "drain_plain", "300"], rows)
+        self.assertEqual(len({len(line) for line in out.splitlines()}), 1, out)
+
+    def test_the_figure_repeats_its_panels_for_each_type(self):
+        study = study_report.load_study_file(self.PATH)
+        shown = study_report.columns(study.methods)
+        rows = study_report.typed(study, lambda medians: study_report.ratios(medians, shown))
+        figure = study_report.draw(rows, shown, list(study))
+        titles = [panel.get_title() for panel in figure.axes if panel.get_title()]
+        self.assertEqual(titles, ["%s: %s" % (t, heading) for t in study for heading, _, _ in shown])
+        # float has no ratio to draw, so no legend.
+        legends = [panel for panel in figure.axes if panel.get_legend()]
+        self.assertEqual(len(legends), 2)
+        panel = next(p for p in figure.axes if p.get_title() == "string: drain engineered/plain")
+        self.assertEqual([list(line.get_ydata()) for line in panel.get_lines() if line.get_label() == "rand31"],
+                         [[400 / 300]])
+        with tempfile.TemporaryDirectory() as folder:
+            image = pathlib.Path(folder) / "types.png"
+            self.assertEqual(run_tool(study_report, self.PATH, "--plot", image)[0], 0)
+            png_size(image)
+
+
 if __name__ == "__main__":
     unittest.main()
