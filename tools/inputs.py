@@ -437,6 +437,18 @@ class Study(dict):
         """Whether tables and figures of it name the types."""
         return study_names.shown(self)
 
+    def only(self, text):
+        """The Study of the types that text names, comma-separated, in the
+        study's order; raises StudyError for a type the input does not hold."""
+        names = text.split(",")
+        missing = [t for t in names if t not in self]
+        if missing:
+            raise StudyError("no benchmark of the type %s in the input (it holds %s)"
+                             % (", ".join(map(repr, missing)), ", ".join(self)))
+        kept = Study((t, m) for t, m in self.items() if t in names)
+        kept.types, kept.methods = self.types, self.methods
+        return kept
+
 
 def load_study(text):
     """Reads study JSON; returns a Study, {type: {(method, distribution): {n:

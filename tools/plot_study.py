@@ -4,7 +4,8 @@
 Draws one PNG: per distribution, a panel of time per element against n (log
 scale) for every method, and a panel of comparisons, exchanges and moves per
 element of every method the study counted; where the study measured element
-types besides double, these panels for each type, one type below the other. Each method has a colour and line
+types besides double, these panels for each type, one type below the other
+(--types picks some). Each method has a colour and line
 style of its own in every panel and every figure, and in the operations panels
 each count a marker of its own; one legend, beside the panels, names them all.
 Methods it does not know are drawn too, in a colour their names pick and the
@@ -135,10 +136,13 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
     parser.add_argument("png", help="the PNG file to write")
+    parser.add_argument("--types", metavar="TYPE,...", help="draw these element types only (default: every one)")
     args = parser.parse_args(argv)
     check_image(args.png, [args.json])
     try:
         study = load_study_file(args.json)
+        if args.types:
+            study = study.only(args.types)
     except STUDY_ERRORS as error:
         return report_failure(args.json, error)
     plot(study, args.png)

@@ -117,7 +117,7 @@ def build_names(paths):
 
 def print_one(study, sizes):
     # The type column only where the study measured types besides double.
-    width = max(len("type"), *map(len, study)) if study.shows_types() else None
+    width = max([len("type")] + [len(t) for t in study]) if study.shows_types() else None
     lead = "" if width is None else "%-*s " % (width, "type")
     print(lead + "%-11s %9s" % ("input", "n") + "".join(" %24s" % ("%s/%s" % p) for p in pairs_of(study)))
     for type_name, distribution, n, row in type_rows(study, sizes):

@@ -11,9 +11,9 @@ over the standard library's counterpart.
 
 Where the study measured element types besides double, each table has a
 type column and each type its rows, and the figure repeats its panels for
-each type. Which methods are engineered, their plain forms, their
-counterparts and the pass are taken from the study's output (see
-tools/study_methods.py).
+each type (--types picks some). Which methods are engineered, their plain
+forms, their counterparts and the pass are taken from the study's output
+(see tools/study_methods.py).
 """
 
 import argparse
@@ -70,7 +70,7 @@ def type_column(rows):
     """The width of the type column of typed rows, or None where the tables
     show none: where double is the only type."""
     types = list(dict.fromkeys(row[0] for row in rows))
-    return max(len("type"), *map(len, types)) if study_names.shown(types) else None
+    return max([len("type")] + [len(t) for t in types]) if study_names.shown(types) else None
 
 
 def lead(width, text):
@@ -235,6 +235,7 @@ def main(argv=None):
                         help="print every method's time and counts on this input and size instead")
     parser.add_argument("--floor", action="store_true",
                         help="print each method's time over the pass and over the standard library's instead")
+    parser.add_argument("--types", metavar="TYPE,...", help="report these element types only (default: every one)")
     args = parser.parse_args(argv)
     if args.floor and (args.counts or args.plot):
         parser.error("--floor takes neither --counts nor --plot")
@@ -243,6 +244,8 @@ def main(argv=None):
         check_image(args.plot, [args.json])
     try:
         study = load_study_file(args.json)
+        if args.types:
+            study = study.only(args.types)
     except STUDY_ERRORS as error:
         return report_failure(args.json, error)
     if args.counts:

@@ -217,6 +217,19 @@ class Plotting(unittest.TestCase):
             self.assertEqual(run_tool(plot_study, DATA / "study_types.json", path), (0, "", ""))
             png_size(path)
 
+    def test_some_types_alone_and_double_alone_as_before_there_were_types(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "some.png")
+            for types, status in (("double,string", 0), ("double", 0), ("string,bits", 1)):
+                with self.subTest(types):
+                    outcome = run_tool(plot_study, DATA / "study_types.json", path, "--types", types)
+                    self.assertEqual(outcome[0], status, outcome)
+            self.assertIn("no benchmark of the type 'bits' in the input (it holds double, float, string)", outcome[2])
+        study = plot_study.load((DATA / "study_types.json").read_text())
+        titles = [panel.get_title() for panel in plot_study.draw(study.only("double")).axes if panel.get_visible()]
+        self.assertEqual(titles, ["time per element, rand15", "operations per element, rand15",
+                                  "time per element, rand31", "operations per element, rand31"])
+
     def test_one_legend_beside_the_panels_names_every_method_and_count(self):
         medians = plot_study.load((DATA / "study.json").read_text())
         figure = plot_study.draw(medians)

@@ -290,6 +290,17 @@ class Types(unittest.TestCase):
         self.assertEqual(out.splitlines()[1][:11], "| --- |---|")
         self.assertEqual(out.splitlines()[-1], "| string | rand31 | 1000 | - | - | - | - | 1.33 |")
 
+    def test_some_types_alone(self):
+        status, out, _ = run_tool(study_report, self.PATH, "--types", "string,float")
+        self.assertEqual(status, 0)
+        self.assertEqual([line.split()[0] for line in out.splitlines()], ["type", "float", "string"])
+        # double alone reads as output from before there were types.
+        status, out, _ = run_tool(study_report, self.PATH, "--types", "double")
+        self.assertEqual(out.splitlines()[0].split()[:2], ["input", "n"])
+        status, out, err = run_tool(study_report, self.PATH, "--types", "double,")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("no benchmark of the type '' in the input", err)
+
     def test_counts_of_every_type(self):
         status, out, _ = run_tool(study_report, self.PATH, "--counts", "rand31/1000")
         self.assertEqual(status, 0)
