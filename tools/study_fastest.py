@@ -88,6 +88,7 @@ def ratio_cell(job_cells, standard):
 
 
 def headings():
+    """The table's headings: the type, n, then each job's method and ratio."""
     return ["type", "n"] + [h for job, standard in JOBS for h in ("fastest %s" % job, "vs %s" % standard)]
 
 
