@@ -130,7 +130,7 @@ def print_side_by_side(names, builds, sizes):
     rows = side_by_side(builds, sizes)
     width = max(12, *(len(name) + 3 for name in names))
     # Methods of other types are named longer: their column widens to them.
-    shown = types_of(*builds) != [study_names.UNNAMED_TYPE]
+    shown = study_names.shown(types_of(*builds))
     left = max([10] + [len(row[0]) for row in rows]) if shown else 10
     print("%-*s %-11s %9s" % (left, "method", "input", "n") + "".join(" %*s" % (width, name) for name in names))
     for method, distribution, n, values in rows:
