@@ -258,8 +258,8 @@ if(HEAPBENCH_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
     endif()
     message(STATUS "${_heapbench_python_line}")
     if(NOT HEAPBENCH_PYTHON_HAS_MATPLOTLIB)
-      list(APPEND _heapbench_missing "No matplotlib for ${HEAPBENCH_PYTHON}: the tools' tests are left out \
-(python3-matplotlib brings it)")
+      list(APPEND _heapbench_missing "No matplotlib for ${HEAPBENCH_PYTHON}: the tests of the tools that \
+draw are left out (python3-matplotlib brings it)")
     endif()
     if(NOT HEAPBENCH_PYTHON_HAS_SCIPY)
       list(APPEND _heapbench_missing "No SciPy for ${HEAPBENCH_PYTHON}: the test of tools/compare_runs.py is left \

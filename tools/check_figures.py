@@ -39,6 +39,8 @@ import re
 import subprocess
 import sys
 
+import study_names
+
 HERE = pathlib.Path(__file__).resolve().parent
 WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
          "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"]
@@ -94,15 +96,22 @@ def listed(help_text, label, next_label):
 
 
 def counting_run(study, case):
-    """Each method's counts per element on case ("input/n"), and the path the
-    study took, from a run of the study."""
+    """Each method's counts per element on case ("input/n"), of every type,
+    each method named as study_names.label() names it, and the path the study
+    took, from a run of the study."""
     output = json.loads(run([study, "--benchmark_filter=/%s$" % case, "--benchmark_min_time=0.001",
                              "--benchmark_format=json"]))
+    types = study_names.types_of(output["context"])
     counts = {}
     for benchmark in output["benchmarks"]:
-        method = benchmark["name"].split("/")[0]
-        counts[method] = {c: benchmark.get(c + "_per_element") for c in COUNTERS}
+        type_name, method, _, _ = study_names.parse(benchmark.get("run_name", benchmark["name"]), types)
+        counts[study_names.label(type_name, method)] = {c: benchmark.get(c + "_per_element") for c in COUNTERS}
     return counts, output["context"]["path"]
+
+
+def of_type(label):
+    """The type of a method as a counts table names it."""
+    return study_names.of_label(label)[0]
 
 
 def read_docs(root):
@@ -127,7 +136,8 @@ def gather(args, docs):
     runs = {case: counting_run(args.study, case) for case in sorted(cases)}
     facts["counts"] = {case: counts for case, (counts, _) in runs.items()}
     facts["path"] = runs["rand31/66666"][1]
-    facts["rule_methods"] = sum(1 for c in facts["counts"]["rand31/66666"].values() if c["exchanges"] is not None)
+    facts["rule_methods"] = sum(1 for label, c in facts["counts"]["rand31/66666"].items()
+                                if c["exchanges"] is not None and of_type(label) == study_names.UNNAMED_TYPE)
     log = pathlib.Path(args.log).read_text(encoding="utf-8").splitlines()
     facts["log_lines"] = len(log)
     facts["header"] = log[0]
@@ -265,8 +275,9 @@ class Checker:
                         if counter in head and (counter != "moves" or moves):
                             self.figure(name, index, "%s %s" % (method, counter), cells[head.index(counter)],
                                         counts[method][counter])
+                shown = {of_type(method) for method in rows}
                 for method in counts:
-                    if method not in rows:
+                    if method not in rows and of_type(method) in shown:
                         self.say(name, last, "a counts table of %d methods" % len(rows),
                                  "it leaves out %s" % method)
 

@@ -17,6 +17,7 @@ import stat
 import statistics
 import sys
 
+import study_names
 from study_methods import ContextError, Methods
 
 # Exit statuses, besides 0.
@@ -393,22 +394,20 @@ def read_log_file(path, trials=TRIALS):
 LOG_ERRORS = (OSError, LogError)
 
 TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-# <method>/<distribution>/<n>, each name in the study's own spelling.
-STUDY_NAME = re.compile(r"([a-z0-9_]+)/([a-z0-9_]+)/([0-9]+)")
 COUNTERS = ("comparisons", "exchanges", "moves")
 
 # What load_study_file can raise, each of them for report_failure.
 STUDY_ERRORS = (OSError, StudyError, UnicodeDecodeError)
 
 
-def study_sample(index, entry):
-    """(method, distribution, n, {ns, and each of COUNTERS the entry gives}) of
-    one entry of the study's benchmarks, per element."""
+def study_sample(index, entry, types):
+    """(type, method, distribution, n, {ns, and each of COUNTERS the entry
+    gives}) of one entry of the benchmarks of a study of types, per element."""
     name = entry.get("run_name", entry.get("name"))
-    parts = STUDY_NAME.fullmatch(name) if isinstance(name, str) else None
-    if not parts:
-        raise StudyError("benchmark %d: %r is not named <method>/<distribution>/<n>" % (index, name))
-    method, distribution, n = parts.group(1), parts.group(2), int(parts.group(3))
+    try:
+        type_name, method, distribution, n = study_names.parse(name, types)
+    except study_names.NameProblem as problem:
+        raise StudyError("benchmark %d: %s" % (index, problem))
     try:
         time_ns = float(entry["cpu_time"]) * TIME_UNITS[entry.get("time_unit", "ns")]
         iterations = int(entry["iterations"])
@@ -420,21 +419,46 @@ def study_sample(index, entry):
             not all(0 <= v < math.inf for v in sample.values()):
         raise StudyError("benchmark %d (%s): impossible figures" % (index, name))
     sample["ns"] = time_ns / n
-    return method, distribution, n, sample
+    return type_name, method, distribution, n, sample
 
 
 class Medians(dict):
-    """{(method, distribution): {n: record}} of a study's medians, and what
-    its methods are (methods, a study_methods.Methods)."""
+    """{(method, distribution): {n: record}} of a study's medians on one
+    element type (type_name), and what its methods are (methods, a
+    study_methods.Methods)."""
+
+
+class Study(dict):
+    """{type: Medians} of every element type a study's output measured, in
+    the study's order of types; types, the study's list of them; methods, a
+    study_methods.Methods."""
+
+    def shows_types(self):
+        """Whether tables and figures of it name the types."""
+        return study_names.shown(self)
+
+    def only(self, text):
+        """The Study of the types that text names, comma-separated, in the
+        study's order; raises StudyError for a type the input does not hold."""
+        names = text.split(",")
+        missing = [t for t in names if t not in self]
+        if missing:
+            raise StudyError("no benchmark of the type %s in the input (it holds %s)"
+                             % (", ".join(map(repr, missing)), ", ".join(self)))
+        kept = Study((t, m) for t, m in self.items() if t in names)
+        kept.types, kept.methods = self.types, self.methods
+        return kept
 
 
 def load_study(text):
-    """Reads study JSON; returns Medians, {(method, distribution): {n: record}}.
+    """Reads study JSON; returns a Study, {type: {(method, distribution): {n:
+    record}}}.
 
     A record holds ns (time per element), and comparisons, exchanges and moves
     per element where the study counted them. Any method and distribution named in
-    the study's spelling is read. The median of a benchmark's runs is taken;
-    where the study reported only aggregates, their median.
+    the study's spelling is read, on any type the study's context lists. The
+    median of a benchmark's runs is taken; where the study reported only
+    aggregates, their median.
     """
     # Google Benchmark writes NaN where a spread has no mean (the cv of a count
     # that is always 0): read as numbers, and refused below as impossible
@@ -445,6 +469,11 @@ def load_study(text):
         raise StudyError("not JSON: %s (line %d, column %d)" % (error.msg, error.lineno, error.colno))
     if not isinstance(document, dict) or not isinstance(document.get("benchmarks"), list):
         raise StudyError("no \"benchmarks\" list: not Google Benchmark's JSON output")
+    try:
+        types = study_names.types_of(document.get("context"))
+        methods = Methods(document.get("context"))
+    except (ContextError, study_names.NameProblem) as error:
+        raise StudyError(str(error))
     samples, aggregates, other_aggregates = {}, {}, False
     for index, entry in enumerate(document["benchmarks"]):
         if not isinstance(entry, dict):
@@ -453,11 +482,11 @@ def load_study(text):
             continue  # a failed run carries no time
         kind = entry.get("run_type", "iteration")
         if kind == "aggregate" and entry.get("aggregate_name") == "median":
-            method, distribution, n, sample = study_sample(index, entry)
-            aggregates.setdefault((method, distribution), {})[n] = sample
+            type_name, method, distribution, n, sample = study_sample(index, entry, types)
+            aggregates.setdefault((type_name, method, distribution), {})[n] = sample
         elif kind == "iteration":
-            method, distribution, n, sample = study_sample(index, entry)
-            samples.setdefault((method, distribution), {}).setdefault(n, []).append(sample)
+            type_name, method, distribution, n, sample = study_sample(index, entry, types)
+            samples.setdefault((type_name, method, distribution), {}).setdefault(n, []).append(sample)
         else:
             other_aggregates = True  # other aggregates are recomputed from the runs
     if not samples and not aggregates:
@@ -465,20 +494,22 @@ def load_study(text):
                          " --benchmark_report_aggregates_only" if other_aggregates else
                          "no benchmark runs in the input")
 
-    try:
-        methods = Methods(document.get("context"))
-    except ContextError as error:
-        raise StudyError(str(error))
-    medians = Medians({key: dict(by_size) for key, by_size in aggregates.items()})
-    medians.methods = methods
+    found = {key: dict(by_size) for key, by_size in aggregates.items()}
     for key, by_size in samples.items():
         for n, runs in by_size.items():
             record = {"ns": statistics.median(r["ns"] for r in runs)}
             for counter in COUNTERS:
                 if all(counter in r for r in runs):
                     record[counter] = runs[0][counter]  # counts do not vary between runs
-            medians.setdefault(key, {})[n] = record
-    return medians
+            found.setdefault(key, {})[n] = record
+    study = Study()
+    study.types, study.methods = types, methods
+    for type_name in study_names.in_order({t for t, _, _ in found}, types):
+        medians = study[type_name] = Medians()
+        medians.type_name, medians.methods = type_name, methods
+    for (type_name, method, distribution), by_size in found.items():
+        study[type_name][(method, distribution)] = by_size
+    return study
 
 
 def load_study_file(path):

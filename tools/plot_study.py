@@ -3,7 +3,9 @@
 
 Draws one PNG: per distribution, a panel of time per element against n (log
 scale) for every method, and a panel of comparisons, exchanges and moves per
-element of every method the study counted. Each method has a colour and line
+element of every method the study counted; where the study measured element
+types besides double, these panels for each type, one type below the other
+(--types picks some). Each method has a colour and line
 style of its own in every panel and every figure, and in the operations panels
 each count a marker of its own; one legend, beside the panels, names them all.
 Methods it does not know are drawn too, in a colour their names pick and the
@@ -52,15 +54,37 @@ def styles(methods, kinds=None):
                                             FAMILY_LINES.get(kinds.family(m), OTHER_LINE)) for m in methods}
 
 
-def draw(medians):
-    """The figure described above."""
+def draw(study):
+    """The figure described above, of a Study: the panels of each type in
+    rows of their own, one type below the other, each title naming its type
+    where the study measured types besides double."""
     plt = pyplot()
     from matplotlib.lines import Line2D
 
-    distributions = in_order({d for _, d in medians}, DISTRIBUTIONS)
-    kinds = methods_of(medians)
-    methods = kinds.in_order({m for m, _ in medians})
+    kinds = methods_of(study)
+    methods = kinds.in_order({m for medians in study.values() for m, _ in medians})
     style = styles(methods, kinds)
+    columns = 3
+    heights = [math.ceil(len({d for _, d in medians}) * 2 / columns) for medians in study.values()]
+    figure, axes = plt.subplots(sum(heights), columns, figsize=(5 * columns, 3.8 * sum(heights)), squeeze=False)
+    counted, top = set(), 0
+    for (type_name, medians), height in zip(study.items(), heights):
+        title = "%s: " % type_name if study.shows_types() else ""
+        counted |= draw_type(axes[top:top + height], medians, style, title)
+        top += height
+    figure.tight_layout()
+    handles = [Line2D([], [], color=style[m][0], linestyle=style[m][1], label=m) for m in methods]
+    handles += [Line2D([], [], color="black", linestyle="none", marker=MARKERS[c], fillstyle="none", label=c)
+                for c in COUNTERS if c in counted]
+    figure.legend(handles=handles, loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
+    return figure
+
+
+def draw_type(axes, medians, style, title):
+    """Draws one type's medians into the rows of panels axes, a pair per
+    distribution, each title after title; returns the counters drawn."""
+    distributions = in_order({d for _, d in medians}, DISTRIBUTIONS)
+    methods = methods_of(medians).in_order({m for m, _ in medians})
     sizes_measured = {n for by_size in medians.values() for n in by_size}
     # At one size, each method has a place of its own along the x axis.
     one_size = min(sizes_measured) if len(sizes_measured) == 1 else None
@@ -68,9 +92,6 @@ def draw(medians):
     def along(method, sizes):
         return sizes if one_size is None else [methods.index(method)] * len(sizes)
 
-    columns = 3
-    rows = math.ceil((len(distributions) * 2) / columns)
-    figure, axes = plt.subplots(rows, columns, figsize=(5 * columns, 3.8 * rows), squeeze=False)
     panels = iter(axes.flat)
     counted = set()
     for distribution in distributions:
@@ -89,9 +110,9 @@ def draw(medians):
                     counts.plot(along(method, sizes), [by_size[n][counter] for n in sizes], color=colour,
                                 linestyle=line, marker=MARKERS[counter], fillstyle="none",
                                 label="%s %s" % (method, counter))
-        times.set(title="time per element, %s" % distribution, ylabel="ns per element")
+        times.set(title="%stime per element, %s" % (title, distribution), ylabel="ns per element")
         times.set_yscale("log")
-        counts.set(title="operations per element, %s" % distribution, ylabel="per element")
+        counts.set(title="%soperations per element, %s" % (title, distribution), ylabel="per element")
         for panel in (times, counts):
             if one_size is None:
                 panel.set(xlabel="n")
@@ -102,17 +123,12 @@ def draw(medians):
             panel.grid(alpha=0.3)
     for unused in panels:
         unused.set_visible(False)
-    figure.tight_layout()
-    handles = [Line2D([], [], color=style[m][0], linestyle=style[m][1], label=m) for m in methods]
-    handles += [Line2D([], [], color="black", linestyle="none", marker=MARKERS[c], fillstyle="none", label=c)
-                for c in COUNTERS if c in counted]
-    figure.legend(handles=handles, loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
-    return figure
+    return counted
 
 
-def plot(medians, path):
-    """Draws the figure described above into path."""
-    save(draw(medians), path, dpi=90)
+def plot(study, path):
+    """Draws the figure described above of a Study into path."""
+    save(draw(study), path, dpi=90)
 
 
 @command
@@ -120,13 +136,16 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
     parser.add_argument("png", help="the PNG file to write")
+    parser.add_argument("--types", metavar="TYPE,...", help="draw these element types only (default: every one)")
     args = parser.parse_args(argv)
     check_image(args.png, [args.json])
     try:
-        medians = load_study_file(args.json)
+        study = load_study_file(args.json)
+        if args.types:
+            study = study.only(args.types)
     except STUDY_ERRORS as error:
         return report_failure(args.json, error)
-    plot(medians, args.png)
+    plot(study, args.png)
     return 0
 
 

@@ -18,6 +18,11 @@ STANDARD_PREFIX = "std_"
 FLOOR = "pass"
 DEFAULT_COUNTERPARTS = (("bottom_up", "std_make_heap"), ("top_down", "std_push_heap"), ("drain", "std_pop_heap"))
 ENTRIES = ("families", "plain_forms", "counterparts")
+# The two jobs, each with the standard library method that does it, which
+# tables set the fastest method of the job against. A method drains where it
+# is the drain's, or is set against it, or is the plain form of one that is;
+# every other method but the floor builds.
+JOBS = (("build", "std_make_heap"), ("drain", "std_pop_heap"))
 
 
 class ContextError(ValueError):
@@ -61,6 +66,19 @@ class Methods:
 
     def plain_form(self, method):
         return self.plain_forms.get(method, method + PLAIN_SUFFIX)
+
+    def job(self, method):
+        """The job of JOBS that method does, or None for the floor."""
+        family = self.family(method)
+        if family == "floor":
+            return None
+        drain = JOBS[1][1]
+        engineered = [method]
+        if family == "plain":
+            engineered = [m for m in self.listed if self.family(m) == "engineered" and self.plain_form(m) == method]
+        counterparts = dict(self.counterparts)
+        drains = method == drain or any(counterparts.get(m) == drain for m in engineered)
+        return JOBS[1][0] if drains else JOBS[0][0]
 
     def place(self, method):
         """Its place in the study's list; one not listed (a plain form by the

@@ -12,7 +12,8 @@ distribution and size with the ratio in each build, side by side, and then,
 per method and build, the worst ratio and how many cells are not below 1.
 Each build is named after its file, less the .json, with as many of the
 folders above it as tell it from the others. --grid keeps the sizes 2^10,
-2^12, ..., 2^22 and 66666 only.
+2^12, ..., 2^22 and 66666 only. Where the study measured element types
+besides double, each type's ratios follow double's, each line naming its type.
 """
 
 import argparse
@@ -21,6 +22,7 @@ import sys
 
 import inputs
 from inputs import STUDY_ERRORS, check_standard_output, command, load_study_file, nothing_to_compare, report_failure
+import study_names
 from study_methods import methods_of
 
 # The sizes --grid keeps: every second power of two from 2^10, where the
@@ -44,20 +46,36 @@ def ratios(medians, pairs=None):
     return inputs.ratios(medians, pairs_of(medians) if pairs is None else pairs)
 
 
+def types_of(*builds):
+    """The element types of every build's Study, in the order of the first
+    that lists them."""
+    return study_names.in_order({t for study in builds for t in study}, builds[0].types)
+
+
+def type_rows(study, sizes=None):
+    """Rows of (type, distribution, n, [ratio or None per pair]) of a Study,
+    type by type (only those of the given sizes, if any)."""
+    pairs = pairs_of(study)
+    return [(type_name, d, n, row) for type_name in study for d, n, row in ratios(study[type_name], pairs)
+            if sizes is None or n in sizes]
+
+
 def side_by_side(builds, sizes=None):
     """Rows of (method, distribution, n, [ratio or None per build]) from the
-    medians of each build, for every cell with a ratio in any build (only
-    those of the given sizes, if any), method by method in the order of
-    pairs_of(*builds)."""
+    Study of each build, for every cell with a ratio in any build (only those
+    of the given sizes, if any), type by type and then method by method in
+    the order of pairs_of(*builds); a method of a type other than double is
+    named as its benchmarks are (study_names.label)."""
     pairs = pairs_of(*builds)
-    by_build = [{(d, n): row for d, n, row in ratios(medians, pairs)} for medians in builds]
-    cells = sorted({cell for table in by_build for cell in table if sizes is None or cell[1] in sizes})
     rows = []
-    for index, (ours, _) in enumerate(pairs):
-        for distribution, n in cells:
-            values = [table.get((distribution, n), [None] * len(pairs))[index] for table in by_build]
-            if any(v is not None for v in values):
-                rows.append((ours, distribution, n, values))
+    for type_name in types_of(*builds):
+        by_build = [{(d, n): row for d, n, row in ratios(study.get(type_name, {}), pairs)} for study in builds]
+        cells = sorted({cell for table in by_build for cell in table if sizes is None or cell[1] in sizes})
+        for index, (ours, _) in enumerate(pairs):
+            for distribution, n in cells:
+                values = [table.get((distribution, n), [None] * len(pairs))[index] for table in by_build]
+                if any(v is not None for v in values):
+                    rows.append((study_names.label(type_name, ours), distribution, n, values))
     return rows
 
 
@@ -97,31 +115,37 @@ def build_names(paths):
     return names
 
 
-def print_one(medians, sizes):
-    print("%-11s %9s" % ("input", "n") + "".join(" %24s" % ("%s/%s" % p) for p in pairs_of(medians)))
-    for distribution, n, row in ratios(medians):
-        if sizes is not None and n not in sizes:
-            continue
+def print_one(study, sizes):
+    # The type column only where the study measured types besides double.
+    width = max([len("type")] + [len(t) for t in study]) if study.shows_types() else None
+    lead = "" if width is None else "%-*s " % (width, "type")
+    print(lead + "%-11s %9s" % ("input", "n") + "".join(" %24s" % ("%s/%s" % p) for p in pairs_of(study)))
+    for type_name, distribution, n, row in type_rows(study, sizes):
         cells = "".join(" %24s" % ("-" if r is None else "%.3f" % r) for r in row)
-        print("%-11s %9d%s" % (distribution, n, cells))
+        lead = "" if width is None else "%-*s " % (width, type_name)
+        print(lead + "%-11s %9d%s" % (distribution, n, cells))
 
 
 def print_side_by_side(names, builds, sizes):
     rows = side_by_side(builds, sizes)
     width = max(12, *(len(name) + 3 for name in names))
-    print("%-10s %-11s %9s" % ("method", "input", "n") + "".join(" %*s" % (width, name) for name in names))
+    # Methods of other types are named longer: their column widens to them.
+    shown = study_names.shown(types_of(*builds))
+    left = max([10] + [len(row[0]) for row in rows]) if shown else 10
+    print("%-*s %-11s %9s" % (left, "method", "input", "n") + "".join(" %*s" % (width, name) for name in names))
     for method, distribution, n, values in rows:
         cells = "".join(" %*s" % (width, "-" if r is None else "%.3f" % r) for r in values)
-        print("%-10s %-11s %9d%s" % (method, distribution, n, cells))
+        print("%-*s %-11s %9d%s" % (left, method, distribution, n, cells))
     print()
     print("worst ratio per method, and cells not below 1:")
+    methods = list(dict.fromkeys(row[0] for row in rows))
     for build, name in enumerate(names):
         summary = worst(rows, build)
-        for ours, _ in pairs_of(*builds):
+        for ours in methods:
             if ours in summary:
                 top, distribution, n, behind, cells = summary[ours]
-                print("  %-*s %-10s %.3f (%s, %d); %d of %d" % (width - 3, name, ours, top, distribution, n,
-                                                                 behind, cells))
+                print("  %-*s %-*s %.3f (%s, %d); %d of %d" % (width - 3, name, left, ours, top, distribution, n,
+                                                                behind, cells))
 
 
 @command
@@ -136,7 +160,7 @@ def main(argv=None):
     for path in args.json:
         try:
             builds.append(load_study_file(path))
-            rows = [row for row in ratios(builds[-1]) if sizes is None or row[1] in sizes]
+            rows = [row[1:] for row in type_rows(builds[-1], sizes)]
             error = nothing_to_compare(rows, pairs_of(builds[-1]))
             if error:
                 raise error

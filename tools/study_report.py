@@ -9,8 +9,11 @@ input and size; with --floor, instead, each of heapbench's methods' time over
 that of the pass, which reads and writes every element once, beside its time
 over the standard library's counterpart.
 
-Which methods are engineered, their plain forms, their counterparts and the
-pass are taken from the study's output (see tools/study_methods.py).
+Where the study measured element types besides double, each table has a
+type column and each type its rows, and the figure repeats its panels for
+each type (--types picks some). Which methods are engineered, their plain
+forms, their counterparts and the pass are taken from the study's output
+(see tools/study_methods.py).
 """
 
 import argparse
@@ -21,6 +24,7 @@ import inputs
 from inputs import (BAD_INPUT, COUNTERS, STUDY_ERRORS, check_standard_output, command, load_study_file,
                     nothing_to_compare, report_failure)
 from plotting import DISTRIBUTIONS, check_image, colour, pyplot, save
+import study_names
 from study_methods import methods_of
 
 # The two builds that the first two ratios set against each other.
@@ -56,6 +60,29 @@ def ratios(medians, columns_=None):
     return inputs.ratios(medians, pairs_of(columns(methods_of(medians)) if columns_ is None else columns_))
 
 
+def typed(study, rows_of):
+    """Rows of (type, ...) of every type of a Study, type by type: each of
+    rows_of(the type's medians) with its type before it."""
+    return [(type_name,) + tuple(row) for type_name, medians in study.items() for row in rows_of(medians)]
+
+
+def type_column(rows):
+    """The width of the type column of typed rows, or None where the tables
+    show none: where double is the only type."""
+    types = list(dict.fromkeys(row[0] for row in rows))
+    return max([len("type")] + [len(t) for t in types]) if study_names.shown(types) else None
+
+
+def lead(width, text):
+    """The type cell of a plain table's line, if it has a type column."""
+    return "" if width is None else "%-*s " % (width, text)
+
+
+def markdown_lead(width, text):
+    """The type cell of a Markdown table's line, if it has a type column."""
+    return "" if width is None else "| %s " % text
+
+
 def input_and_size(text):
     """(input, n) from INPUT/N, an input in the study's spelling and n in
     digits 0 to 9, for argparse."""
@@ -82,21 +109,25 @@ def figure(value):
 
 
 def table_counts(rows, out):
-    """Writes count rows to out as a plain table."""
+    """Writes typed count rows to out as a plain table."""
     headings = ["ns"] + list(COUNTERS)
-    width = max([16] + [len(method) for method, _ in rows])
-    out.write("%-*s" % (width, "method") + "".join(" %12s" % h for h in headings) + "\n")
-    for method, values in rows:
-        out.write("%-*s" % (width, method) + "".join(" %12s" % figure(v) for v in values) + "\n")
+    types = type_column(rows)
+    width = max([16] + [len(method) for _, method, _ in rows])
+    out.write(lead(types, "type") + "%-*s" % (width, "method") + "".join(" %12s" % h for h in headings) + "\n")
+    for type_name, method, values in rows:
+        out.write(lead(types, type_name) + "%-*s" % (width, method) + "".join(" %12s" % figure(v) for v in values)
+                  + "\n")
 
 
 def markdown_counts(rows, out):
-    """Writes count rows to out as a Markdown table."""
+    """Writes typed count rows to out as a Markdown table."""
     headings = ["ns"] + list(COUNTERS)
-    out.write("| method |" + "".join(" %s |" % h for h in headings) + "\n")
-    out.write("|---|" + "---:|" * len(headings) + "\n")
-    for method, values in rows:
-        out.write("| `%s` |" % method + "".join(" %s |" % figure(v) for v in values) + "\n")
+    types = type_column(rows)
+    out.write(markdown_lead(types, "type") + "| method |" + "".join(" %s |" % h for h in headings) + "\n")
+    out.write(markdown_lead(types, "---") + "|---|" + "---:|" * len(headings) + "\n")
+    for type_name, method, values in rows:
+        out.write(markdown_lead(types, type_name) + "| `%s` |" % method + "".join(" %s |" % figure(v) for v in values)
+                  + "\n")
 
 
 def cell(ratio):
@@ -105,33 +136,53 @@ def cell(ratio):
 
 
 def table(rows, out, columns):
-    """Writes rows to out as a plain table, a column per ratio of columns."""
+    """Writes typed rows to out as a plain table, a column per ratio of columns."""
     headings = [heading for heading, _, _ in columns]
-    out.write("%-11s %9s" % ("input", "n") + "".join("  %s" % h for h in headings) + "\n")
-    for distribution, n, row in rows:
+    types = type_column(rows)
+    out.write(lead(types, "type") + "%-11s %9s" % ("input", "n") + "".join("  %s" % h for h in headings) + "\n")
+    for type_name, distribution, n, row in rows:
         cells = "".join("  %*s" % (len(h), cell(r)) for h, r in zip(headings, row))
-        out.write("%-11s %9d%s\n" % (distribution, n, cells))
+        out.write(lead(types, type_name) + "%-11s %9d%s\n" % (distribution, n, cells))
 
 
 def markdown(rows, out, columns):
-    """Writes rows to out as a Markdown table, a column per ratio of columns."""
-    out.write("| input | n |" + "".join(" %s |" % h for h, _, _ in columns) + "\n")
-    out.write("|---|---:|" + "---:|" * len(columns) + "\n")
-    for distribution, n, row in rows:
-        out.write("| %s | %d |" % (distribution, n) + "".join(" %s |" % cell(r) for r in row) + "\n")
+    """Writes typed rows to out as a Markdown table, a column per ratio of columns."""
+    types = type_column(rows)
+    out.write(markdown_lead(types, "type") + "| input | n |" + "".join(" %s |" % h for h, _, _ in columns) + "\n")
+    out.write(markdown_lead(types, "---") + "|---|---:|" + "---:|" * len(columns) + "\n")
+    for type_name, distribution, n, row in rows:
+        out.write(markdown_lead(types, type_name) + "| %s | %d |" % (distribution, n)
+                  + "".join(" %s |" % cell(r) for r in row) + "\n")
 
 
-def draw(rows, columns):
+def block_rows(columns):
+    """The rows of panels of one type's ratios of columns."""
+    return 1 + max(1, -(-(len(columns) - 2) // 3))
+
+
+def draw(rows, columns, types=()):
     """A figure of each ratio of columns against n, a line per distribution:
     the two of top-down over bottom-up above on one scale, those of
     engineered over plain below, three a row, on another. At one n, the
-    distributions side by side instead."""
+    distributions side by side instead. Given types, rows are typed and the
+    panels repeat for each type, one below the other, each title naming it."""
     plt = pyplot()
+    height = block_rows(columns)
+    blocks = [(t, [row[1:] for row in rows if row[0] == t]) for t in types] or [(None, rows)]
+    figure, axes = plt.subplots(height * len(blocks), 3, figsize=(15, 3.8 * height * len(blocks)), squeeze=False)
+    for place, (type_name, block) in enumerate(blocks):
+        draw_block(axes[place * height:(place + 1) * height], block, columns,
+                   "" if type_name is None else "%s: " % type_name)
+    figure.tight_layout()
+    return figure
+
+
+def draw_block(axes, rows, columns, title):
+    """Draws the panels of draw() of one type's rows into axes, each title
+    after title."""
     from matplotlib.ticker import FormatStrFormatter, LogLocator, NullFormatter
 
     below = len(columns) - 2
-    figure, axes = plt.subplots(1 + max(1, -(-below // 3)), 3, figsize=(15, 3.8 * (1 + max(1, -(-below // 3)))),
-                                squeeze=False)
     panels = [axes[0][0], axes[0][1]] + list(axes[1:].flat)[:below]
     axes[0][0].sharey(axes[0][1])
     for panel in panels[3:]:
@@ -150,7 +201,7 @@ def draw(rows, columns):
                 legend[distribution], = panel.plot(*zip(*points), color=colour(distribution, DISTRIBUTIONS),
                                                    marker=".", label=distribution)
         panel.axhline(1.0, color="grey", linewidth=0.8)
-        panel.set(title=heading, ylabel="ratio of median times")
+        panel.set(title=title + heading, ylabel="ratio of median times")
         if one_size is None:
             panel.set(xlabel="n")
             panel.set_xscale("log", base=2)
@@ -167,13 +218,11 @@ def draw(rows, columns):
     if legend:
         names = [d for d in distributions if d in legend]
         axes[0][2].legend([legend[d] for d in names], names, title="input", loc="center")
-    figure.tight_layout()
-    return figure
 
 
-def plot(rows, columns, path):
-    """Draws the figure of draw(rows, columns) into path."""
-    save(draw(rows, columns), path, dpi=90)
+def plot(rows, columns, path, types=()):
+    """Draws the figure of draw(rows, columns, types) into path."""
+    save(draw(rows, columns, types), path, dpi=90)
 
 
 @command
@@ -186,6 +235,7 @@ def main(argv=None):
                         help="print every method's time and counts on this input and size instead")
     parser.add_argument("--floor", action="store_true",
                         help="print each method's time over the pass and over the standard library's instead")
+    parser.add_argument("--types", metavar="TYPE,...", help="report these element types only (default: every one)")
     args = parser.parse_args(argv)
     if args.floor and (args.counts or args.plot):
         parser.error("--floor takes neither --counts nor --plot")
@@ -193,24 +243,29 @@ def main(argv=None):
     if args.plot:
         check_image(args.plot, [args.json])
     try:
-        medians = load_study_file(args.json)
+        study = load_study_file(args.json)
+        if args.types:
+            study = study.only(args.types)
     except STUDY_ERRORS as error:
         return report_failure(args.json, error)
     if args.counts:
-        rows = counts(medians, *args.counts)
+        rows = typed(study, lambda medians: counts(medians, *args.counts))
         if not rows:
             sys.stderr.write("%s: no method ran on %s at n = %d\n" % ((args.json,) + args.counts))
             return BAD_INPUT
         (markdown_counts if args.markdown else table_counts)(rows, sys.stdout)
         return 0
-    shown = (floor_columns if args.floor else columns)(methods_of(medians))
-    rows = ratios(medians, shown)
-    error = nothing_to_compare(rows, pairs_of(shown))
+    shown = (floor_columns if args.floor else columns)(methods_of(study))
+    rows = typed(study, lambda medians: ratios(medians, shown))
+    error = nothing_to_compare([row[1:] for row in rows], pairs_of(shown))
     if error:
         return report_failure(args.json, error)
     (markdown if args.markdown else table)(rows, sys.stdout, shown)
     if args.plot:
-        plot(rows, shown, args.plot)
+        if study.shows_types():
+            plot(rows, shown, args.plot, list(study))
+        else:
+            plot([row[1:] for row in rows], shown, args.plot)
     return 0
 
 

@@ -8,6 +8,7 @@ import shutil
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
@@ -177,6 +178,32 @@ class Planted(unittest.TestCase):
                 status, out, _ = self.check(docs)
                 self.assertEqual(status, 1)
                 self.assertIn(says, out)
+
+    def test_counts_of_other_types_are_checked_in_the_tables_that_show_them(self):
+        counts = dict(COUNTS, **{"float/bottom_up": {"comparisons": 1.5, "exchanges": 0.5, "moves": 2.0},
+                                 "float/pass": {"comparisons": 0.0, "exchanges": None, "moves": None}})
+        facts = dict(FACTS, counts={"rand31/66666": counts})
+        # double's table leaves out no other type's method.
+        self.assertEqual(self.check(DOCS, facts)[:2], (0, ""))
+        table = "| `float/bottom_up` | 1.0 | 1.5 | 0.5 | 2.0 |\n"
+        study = DOCS["docs/study.md"].replace("| `top_down` | 8.77 | 2.28 | 1.28 | 3.64 |\n",
+                                              "| `top_down` | 8.77 | 2.28 | 1.28 | 3.64 |\n" + table)
+        status, out, _ = self.check(dict(DOCS, **{"docs/study.md": study}), facts)
+        self.assertEqual(status, 1)
+        self.assertIn("it leaves out float/pass", out)
+        status, out, _ = self.check(dict(DOCS, **{"docs/study.md": study.replace("| 1.5 |", "| 1.6 |")}), facts)
+        self.assertIn("float/bottom_up comparisons 1.6: the code gives 1.5", out)
+
+    def test_a_counting_run_names_each_types_methods_as_their_benchmarks_do(self):
+        def entry(name, comparisons):
+            return {"name": name, "run_name": name, "comparisons_per_element": comparisons}
+
+        output = {"context": {"path": "Avx2", "types": "double,float"},
+                  "benchmarks": [entry("bottom_up/rand31/66666", 1.88), entry("float/bottom_up/rand31/66666", 1.5)]}
+        with mock.patch.object(check_figures, "run", return_value=json.dumps(output)):
+            counts, path = check_figures.counting_run("heapbench-study", "rand31/66666")
+        self.assertEqual(path, "Avx2")
+        self.assertEqual({m: c["comparisons"] for m, c in counts.items()}, {"bottom_up": 1.88, "float/bottom_up": 1.5})
 
     def test_moves_of_another_path_are_left_unchecked_and_said_to_be(self):
         docs = dict(DOCS, **{"docs/study.md": DOCS["docs/study.md"].replace("| 3.64 |", "| 2.59 |")})

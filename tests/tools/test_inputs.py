@@ -7,6 +7,7 @@ import itertools
 import json
 import os
 import pathlib
+import re
 import shutil
 import stat
 import subprocess
@@ -26,6 +27,7 @@ import plotting  # noqa: E402
 import study_ratios  # noqa: E402
 import study_report  # noqa: E402
 import study_methods  # noqa: E402
+import study_names  # noqa: E402
 import summarize_run  # noqa: E402
 from tool_run import run_command  # noqa: E402
 
@@ -306,7 +308,8 @@ def entry(name, cpu_time=100.0, iterations=10, **extra):
 
 
 def load(*entries):
-    return inputs.load_study(json.dumps({"benchmarks": list(entries)}))
+    """The double medians of a study output of entries."""
+    return inputs.load_study(json.dumps({"benchmarks": list(entries)}))["double"]
 
 
 class WhatMethodsAre(unittest.TestCase):
@@ -383,14 +386,14 @@ class StudyOutput(unittest.TestCase):
         # With repetitions, the cv of a count that is always 0 is NaN.
         cv = dict(entry("pass/four/10"), run_type="aggregate", aggregate_name="cv", moves_per_element="X")
         text = json.dumps({"benchmarks": [entry("pass/four/10"), cv]}).replace('"X"', "NaN")
-        self.assertEqual(set(inputs.load_study(text)), {("pass", "four")})
+        self.assertEqual(set(inputs.load_study(text)["double"]), {("pass", "four")})
 
     def test_aggregates_alone_are_read_by_their_medians(self):
         document = json.loads((DATA / "study.json").read_text())
         aggregates = [b for b in document["benchmarks"] if b["run_type"] == "aggregate"]
         self.assertTrue(aggregates)
-        whole = inputs.load_study(json.dumps(document))
-        alone = inputs.load_study(json.dumps({"benchmarks": aggregates}))
+        whole = inputs.load_study(json.dumps(document))["double"]
+        alone = inputs.load_study(json.dumps({"benchmarks": aggregates}))["double"]
         self.assertEqual(alone.keys(), whole.keys())
         for key, by_size in whole.items():
             self.assertEqual(alone[key].keys(), by_size.keys())
@@ -402,6 +405,69 @@ class StudyOutput(unittest.TestCase):
         with self.assertRaisesRegex(inputs.StudyError, "only aggregates and no median in the input: run the study"
                                                        " again without --benchmark_report_aggregates_only"):
             inputs.load_study(json.dumps({"benchmarks": no_medians}))
+
+
+class BenchmarkNames(unittest.TestCase):
+    ALL = ("double", "float", "int32", "uint64", "record", "string")
+
+    def test_each_name_is_read_as_its_type_method_input_and_size(self):
+        # (name, the study's types, what it reads as, or the refusal's words)
+        fallback = study_names.FALLBACK_TYPES
+        cases = [("bottom_up/rand31/16", fallback, ("double", "bottom_up", "rand31", 16)),
+                 ("bottom_up/rand31/16", self.ALL, ("double", "bottom_up", "rand31", 16)),
+                 ("float/bottom_up/rand31/16", self.ALL, ("float", "bottom_up", "rand31", 16)),
+                 ("string/drain_leaf_search/organ/66666", self.ALL, ("string", "drain_leaf_search", "organ", 66666)),
+                 ("float/bottom_up/rand31/16", fallback, "float is none of the study's types (double)"),
+                 ("bits/bottom_up/rand31/16", self.ALL, "bits is none of the study's types"),
+                 ("double/bottom_up/rand31/16", self.ALL, "a double's benchmark is named without its type"),
+                 ("float/bottom_up/rand31", self.ALL, "is not named"),
+                 ("float/bottom_up/rand31/16/2", self.ALL, "is not named"),
+                 ("Float/bottom_up/rand31/16", self.ALL, "is not named"),
+                 ("bottom_up/rand31/16_median", self.ALL, "is not named"),
+                 (None, self.ALL, "is not named")]
+        for name, types, expected in cases:
+            with self.subTest(name=name, types=types):
+                if isinstance(expected, tuple):
+                    self.assertEqual(study_names.parse(name, types), expected)
+                else:
+                    with self.assertRaisesRegex(study_names.NameProblem, re.escape(expected)):
+                        study_names.parse(name, types)
+
+    def test_the_context_lists_the_types_and_output_without_them_is_of_double(self):
+        self.assertEqual(study_names.types_of({"types": ",".join(self.ALL)}), self.ALL)
+        for context in (None, {}, {"path": "Avx2"}):
+            self.assertEqual(study_names.types_of(context), ("double",))
+        for text in ("", "double,,float", "double,Float", 3, "double,double", "double float"):
+            with self.subTest(text=text):
+                with self.assertRaisesRegex(study_names.NameProblem, "context's 'types'"):
+                    study_names.types_of({"types": text})
+                document = {"context": {"types": text}, "benchmarks": [entry("drain/four/10")]}
+                with self.assertRaisesRegex(inputs.StudyError, "context's 'types'"):
+                    inputs.load_study(json.dumps(document))
+
+    def test_a_study_is_read_type_by_type_in_the_studys_order(self):
+        study = inputs.load_study((DATA / "study_types.json").read_text())
+        self.assertEqual(list(study), ["double", "float", "string"])
+        self.assertEqual(study.types, self.ALL)
+        self.assertTrue(study.shows_types())
+        self.assertEqual(study["float"][("leaf_search", "rand31")], {1000: {"ns": 8.0}})
+        self.assertEqual(study["double"][("bottom_up", "rand15")], {1000: {"ns": 5.0}})
+        self.assertNotIn(("drain_plain", "rand31"), study["float"])
+        for type_name, medians in study.items():
+            self.assertEqual(medians.type_name, type_name)
+        # Output of the study before it measured other types, and a filtered
+        # run of one type that is not double: only the first reads as it always did.
+        old = inputs.load_study((DATA / "study.json").read_text())
+        self.assertEqual((list(old), old.shows_types()), (["double"], False))
+        document = json.loads((DATA / "study_types.json").read_text())
+        document["benchmarks"] = [b for b in document["benchmarks"] if b["name"].startswith("float/")]
+        self.assertTrue(inputs.load_study(json.dumps(document)).shows_types())
+
+    def test_a_label_names_a_method_as_its_benchmarks_do(self):
+        for type_name, method, text in (("double", "drain", "drain"), ("record", "leaf_search", "record/leaf_search")):
+            with self.subTest(text):
+                self.assertEqual(study_names.label(type_name, method), text)
+                self.assertEqual(study_names.of_label(text), (type_name, method))
 
 
 if __name__ == "__main__":

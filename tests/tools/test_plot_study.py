@@ -33,7 +33,7 @@ def entry(name, cpu_time=100.0, unit="ns", iterations=10, **extra):
 
 class Loading(unittest.TestCase):
     def test_fixture_gives_a_median_per_method_distribution_and_size(self):
-        medians = plot_study.load((DATA / "study.json").read_text())
+        medians = plot_study.load((DATA / "study.json").read_text())["double"]
         self.assertEqual(set(medians), {(m, d) for m in SAVED_METHODS for d in ("rand15", "ascending")})
         document = json.loads((DATA / "study.json").read_text())
         runs = [b for b in document["benchmarks"]
@@ -49,7 +49,7 @@ class Loading(unittest.TestCase):
 
     def test_times_are_per_element_in_ns_whatever_the_unit(self):
         document = {"benchmarks": [entry("drain/four/1000", 2.0, "ms"), entry("drain/four/10", 3.0, "us")]}
-        medians = plot_study.load(json.dumps(document))[("drain", "four")]
+        medians = plot_study.load(json.dumps(document))["double"][("drain", "four")]
         self.assertAlmostEqual(medians[1000]["ns"], 2000.0)
         self.assertAlmostEqual(medians[10]["ns"], 300.0)
 
@@ -82,7 +82,7 @@ class Plotting(unittest.TestCase):
 
     @unittest.skipUnless(LIVE, "HEAPBENCH_STUDY_JSON names no fresh study output")
     def test_every_input_of_a_fresh_study_run_has_its_place_and_colour(self):
-        measured = {d for _, d in plot_study.load(pathlib.Path(LIVE).read_text())}
+        measured = {d for medians in plot_study.load(pathlib.Path(LIVE).read_text()).values() for _, d in medians}
         self.assertEqual(set(plotting.DISTRIBUTIONS), measured)
         self.assertEqual(len({plotting.colour(d, plotting.DISTRIBUTIONS) for d in measured}), len(measured))
 
@@ -97,7 +97,7 @@ class Plotting(unittest.TestCase):
         document = json.loads((DATA / "study.json").read_text())
         document["benchmarks"] += [entry("bubble/rand15/16", comparisons_per_element=7.5),
                                    entry("shell/rand15/16"), entry("shell/rand15/32")]
-        medians = plot_study.load(json.dumps(document))
+        medians = plot_study.load(json.dumps(document))["double"]
         self.assertEqual(medians[("bubble", "rand15")][16]["comparisons"], 7.5)
         style = plot_study.styles(["bottom_up", "shell", "bubble"])
         self.assertEqual(style["bottom_up"], plot_study.STYLE["bottom_up"])
@@ -136,7 +136,7 @@ class Plotting(unittest.TestCase):
 
     @unittest.skipUnless(LIVE, "HEAPBENCH_STUDY_JSON names no fresh study output")
     def test_every_method_of_the_study_has_a_style_of_its_own(self):
-        methods = {m for m, _ in plot_study.load(pathlib.Path(LIVE).read_text())}
+        methods = {m for medians in plot_study.load(pathlib.Path(LIVE).read_text()).values() for m, _ in medians}
         self.assertEqual(len(set(plot_study.styles(methods).values())), len(methods))
 
     def test_one_size_sets_the_methods_side_by_side(self):
@@ -155,8 +155,9 @@ class Plotting(unittest.TestCase):
                         self.assertEqual(list(line.get_xdata()), [methods.index(line.get_label().split()[0])])
 
     def test_panels_draw_the_medians_each_method_in_a_style_of_its_own(self):
-        medians = plot_study.load((DATA / "study.json").read_text())
-        figure = plot_study.draw(medians)
+        study = plot_study.load((DATA / "study.json").read_text())
+        medians = study["double"]
+        figure = plot_study.draw(study)
         panels = {panel.get_title(): panel for panel in figure.axes if panel.get_visible()}
         self.assertEqual(len(panels), 4)
         for distribution in ("rand15", "ascending"):
@@ -188,6 +189,46 @@ class Plotting(unittest.TestCase):
             self.assertEqual(len(set(markers.values())), len(markers))
             self.assertEqual({k: markers[k[1]] for k in drawn}, drawn)
             self.assertEqual(len({method_style[m] + (marker,) for (m, _), marker in drawn.items()}), len(drawn))
+
+    def test_each_type_has_its_panels_in_rows_of_their_own(self):
+        study = plot_study.load((DATA / "study_types.json").read_text())
+        figure = plot_study.draw(study)
+        rows = {}
+        for panel in figure.axes:
+            if panel.get_visible():
+                type_name, _, title = panel.get_title().partition(": ")
+                rows.setdefault(type_name, set()).add(panel.get_subplotspec().rowspan.start)
+                if title.startswith("time per element, "):
+                    distribution = title.split(", ")[1]
+                    drawn = {line.get_label(): list(line.get_ydata()) for line in panel.get_lines()}
+                    self.assertEqual(drawn, {m: [by_size[n]["ns"] for n in sorted(by_size)]
+                                             for (m, d), by_size in study[type_name].items() if d == distribution})
+        # double's two inputs take four panels, two rows; float and string a row each.
+        self.assertEqual(rows, {"double": {0, 1}, "float": {2}, "string": {3}})
+        titles = [panel.get_title() for panel in figure.axes if panel.get_visible()]
+        self.assertEqual(len(titles), 8)
+        self.assertIn("string: operations per element, rand31", titles)
+        (legend,) = figure.legends
+        self.assertEqual([text.get_text() for text in legend.get_texts()],
+                         ["bottom_up", "leaf_search", "drain", "std_make_heap", "std_pop_heap", "bottom_up_plain",
+                          "drain_plain", "pass"])
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "types.png")
+            self.assertEqual(run_tool(plot_study, DATA / "study_types.json", path), (0, "", ""))
+            png_size(path)
+
+    def test_some_types_alone_and_double_alone_as_before_there_were_types(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "some.png")
+            for types, status in (("double,string", 0), ("double", 0), ("string,bits", 1)):
+                with self.subTest(types):
+                    outcome = run_tool(plot_study, DATA / "study_types.json", path, "--types", types)
+                    self.assertEqual(outcome[0], status, outcome)
+            self.assertIn("no benchmark of the type 'bits' in the input (it holds double, float, string)", outcome[2])
+        study = plot_study.load((DATA / "study_types.json").read_text())
+        titles = [panel.get_title() for panel in plot_study.draw(study.only("double")).axes if panel.get_visible()]
+        self.assertEqual(titles, ["time per element, rand15", "operations per element, rand15",
+                                  "time per element, rand31", "operations per element, rand31"])
 
     def test_one_legend_beside_the_panels_names_every_method_and_count(self):
         medians = plot_study.load((DATA / "study.json").read_text())

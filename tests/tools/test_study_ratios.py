@@ -15,6 +15,12 @@ sys.path.insert(0, str(HERE.parents[1] / "tools"))
 import study_ratios  # noqa: E402
 from plot_study import load  # noqa: E402
 
+
+def double(text):
+    """The double medians of study output text."""
+    return load(text)["double"]
+
+
 sys.path.insert(0, str(HERE))
 from tool_run import run_tool  # noqa: E402
 
@@ -31,11 +37,11 @@ class Ratios(unittest.TestCase):
         document = {"benchmarks": [entry("bottom_up/rand15/100", 30.0), entry("std_make_heap/rand15/100", 60.0),
                                    entry("top_down/rand15/100", 90.0), entry("std_push_heap/rand15/100", 100.0),
                                    entry("drain/rand15/100", 70.0)]}
-        rows = study_ratios.ratios(load(json.dumps(document)))
+        rows = study_ratios.ratios(double(json.dumps(document)))
         self.assertEqual(rows, [("rand15", 100, [0.5, 0.9, None])])
 
     def test_fixture_rows_match_its_medians(self):
-        medians = load((DATA / "study.json").read_text())
+        medians = double((DATA / "study.json").read_text())
         rows = study_ratios.ratios(medians)
         self.assertEqual([(d, n) for d, n, _ in rows],
                          [("ascending", 16), ("ascending", 256), ("rand15", 16), ("rand15", 256)])
@@ -53,7 +59,8 @@ class Ratios(unittest.TestCase):
                     "benchmarks": [entry("bottom_up/rand15/100", 30.0), entry("leaf_search/rand15/100", 45.0),
                                    entry("std_make_heap/rand15/100", 60.0), entry("drain/rand15/100", 7.0),
                                    entry("std_pop_heap/rand15/100", 7.0)]}
-        medians = load(json.dumps(document))
+        given = load(json.dumps(document))
+        medians = given["double"]
         self.assertEqual(study_ratios.pairs_of(medians),
                          [("bottom_up", "std_make_heap"), ("leaf_search", "std_make_heap")])
         self.assertEqual(study_ratios.ratios(medians), [("rand15", 100, [0.5, 0.75])])
@@ -62,7 +69,7 @@ class Ratios(unittest.TestCase):
         self.assertEqual(study_ratios.pairs_of(old, medians),
                          [("bottom_up", "std_make_heap"), ("top_down", "std_push_heap"),
                           ("drain", "std_pop_heap"), ("leaf_search", "std_make_heap")])
-        self.assertEqual({row[0] for row in study_ratios.side_by_side([old, medians])},
+        self.assertEqual({row[0] for row in study_ratios.side_by_side([old, given])},
                          {"bottom_up", "top_down", "drain", "leaf_search"})
 
     def test_prints_a_table_and_fails_on_bad_input(self):
@@ -185,6 +192,30 @@ class SideBySide(unittest.TestCase):
         self.assertEqual(lines[2].split(), ["drain", "four", "1024", "0.500", "0.250"])
         self.assertNotIn("100 ", out.getvalue())
         self.assertIn("  libc++    bottom_up  1.500 (rand15, 1024); 1 of 1", lines)
+
+
+class Types(unittest.TestCase):
+    """study_types.json: double, float and string, each on rand31 at 1000."""
+    PATH = DATA / "study_types.json"
+
+    def test_one_build_has_a_type_column(self):
+        status, out, err = run_tool(study_ratios, self.PATH)
+        self.assertEqual((status, err), (0, ""))
+        lines = [line.split() for line in out.splitlines()]
+        self.assertEqual(lines[0][:3], ["type", "input", "n"])
+        self.assertEqual(lines[4:], [["float", "rand31", "1000", "0.500", "0.500", "1.500"],
+                                     ["string", "rand31", "1000", "0.500", "0.250", "-"]])
+
+    def test_side_by_side_names_each_types_methods_as_their_benchmarks_do(self):
+        builds = [load(self.PATH.read_text()), load((DATA / "study.json").read_text())]
+        rows = study_ratios.side_by_side(builds)
+        self.assertIn(("float/drain", "rand31", 1000, [1.5, None]), rows)
+        self.assertEqual([row[0] for row in rows if "/" in row[0]],
+                         ["float/bottom_up", "float/leaf_search", "float/drain", "string/bottom_up",
+                          "string/leaf_search"])
+        status, out, _ = run_tool(study_ratios, self.PATH, DATA / "study.json")
+        self.assertEqual(status, 0)
+        self.assertIn("  study_types float/drain        1.500 (rand31, 1000); 1 of 1", out.splitlines())
 
 
 if __name__ == "__main__":

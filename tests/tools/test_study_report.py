@@ -115,7 +115,7 @@ class Report(unittest.TestCase):
         self.assertGreater(width, height)
 
     def test_each_panel_draws_its_own_ratio(self):
-        rows = study_report.ratios(study_report.load_study_file(self.path))
+        rows = study_report.ratios(study_report.load_study_file(self.path)["double"])
         figure = study_report.draw(rows, RATIOS)
         panels = {panel.get_title(): panel for panel in figure.axes if panel.get_title()}
         self.assertEqual(list(panels), [heading for heading, _, _ in RATIOS])
@@ -132,7 +132,7 @@ class Report(unittest.TestCase):
 
     def test_the_legend_names_every_input_drawn(self):
         # Only rand15 has the plain methods, which the first panel divides.
-        figure = study_report.draw(study_report.ratios(study_report.load_study_file(self.path)), RATIOS)
+        figure = study_report.draw(study_report.ratios(study_report.load_study_file(self.path)["double"]), RATIOS)
         (legend,) = [panel.get_legend() for panel in figure.axes if panel.get_legend()]
         self.assertEqual([text.get_text() for text in legend.get_texts()], ["four", "rand15"])
 
@@ -150,7 +150,7 @@ class Report(unittest.TestCase):
                                          if row[index] is not None})
 
     def test_an_input_has_its_colour_whatever_inputs_are_drawn_with_it(self):
-        rows = study_report.ratios(study_report.load_study_file(self.path))
+        rows = study_report.ratios(study_report.load_study_file(self.path)["double"])
 
         def colours(kept):
             figure = study_report.draw([row for row in rows if row[0] in kept], RATIOS)
@@ -203,7 +203,7 @@ class Report(unittest.TestCase):
                            "bottom_up", "engineered/plain", "top_down", "engineered/plain",
                            "leaf_search", "engineered/plain"],
                           ["rand15", "100", "1.50", "3.00", "0.25", "0.50", "0.25"]])
-        medians = study_report.load_study_file(self.path)
+        medians = study_report.load_study_file(self.path)["double"]
         shown = study_report.columns(study_report.methods_of(medians))
         figure = study_report.draw(study_report.ratios(medians), shown)
         self.assertEqual([panel.get_title() for panel in figure.axes if panel.get_title()],
@@ -270,6 +270,63 @@ class Floor(unittest.TestCase):
                 status, out, err = run_tool(study_report, self.path, "--floor", *options)
                 self.assertEqual((status, out), (2, ""))
                 self.assertIn("--floor takes neither --counts nor --plot", err)
+
+
+class Types(unittest.TestCase):
+    """study_types.json: double, float and string, each on rand31 at 1000."""
+    PATH = DATA / "study_types.json"
+
+    def test_each_type_has_its_rows_under_a_type_column(self):
+        status, out, err = run_tool(study_report, self.PATH)
+        self.assertEqual((status, err), (0, ""))
+        lines = [line.split() for line in out.splitlines()]
+        self.assertEqual(lines[0][:3], ["type", "input", "n"])
+        self.assertEqual([line[:3] for line in lines[1:]], [["double", "rand15", "1000"], ["double", "rand31", "64"],
+                                                            ["double", "rand31", "1000"], ["float", "rand31", "1000"],
+                                                            ["string", "rand31", "1000"]])
+        # drain over drain_plain: 100 / 150 on double, 400 / 300 on string.
+        self.assertEqual((lines[3][-1], lines[5][-1]), ("0.67", "1.33"))
+        status, out, _ = run_tool(study_report, self.PATH, "--markdown")
+        self.assertEqual(out.splitlines()[1][:11], "| --- |---|")
+        self.assertEqual(out.splitlines()[-1], "| string | rand31 | 1000 | - | - | - | - | 1.33 |")
+
+    def test_some_types_alone(self):
+        status, out, _ = run_tool(study_report, self.PATH, "--types", "string,float")
+        self.assertEqual(status, 0)
+        self.assertEqual([line.split()[0] for line in out.splitlines()], ["type", "float", "string"])
+        # double alone reads as output from before there were types.
+        status, out, _ = run_tool(study_report, self.PATH, "--types", "double")
+        self.assertEqual(out.splitlines()[0].split()[:2], ["input", "n"])
+        status, out, err = run_tool(study_report, self.PATH, "--types", "double,")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("no benchmark of the type '' in the input", err)
+
+    def test_counts_of_every_type(self):
+        status, out, _ = run_tool(study_report, self.PATH, "--counts", "rand31/1000")
+        self.assertEqual(status, 0)
+        rows = [line.split()[:3] for line in out.splitlines()]
+        self.assertEqual(rows[0], ["type", "method", "ns"])
+        self.assertIn(["float", "leaf_search", "8"], rows)
+        self.assertIn(["string", "drain_plain", "300"], rows)
+        self.assertEqual(len({len(line) for line in out.splitlines()}), 1, out)
+
+    def test_the_figure_repeats_its_panels_for_each_type(self):
+        study = study_report.load_study_file(self.PATH)
+        shown = study_report.columns(study.methods)
+        rows = study_report.typed(study, lambda medians: study_report.ratios(medians, shown))
+        figure = study_report.draw(rows, shown, list(study))
+        titles = [panel.get_title() for panel in figure.axes if panel.get_title()]
+        self.assertEqual(titles, ["%s: %s" % (t, heading) for t in study for heading, _, _ in shown])
+        # float has no ratio to draw, so no legend.
+        legends = [panel for panel in figure.axes if panel.get_legend()]
+        self.assertEqual(len(legends), 2)
+        panel = next(p for p in figure.axes if p.get_title() == "string: drain engineered/plain")
+        self.assertEqual([list(line.get_ydata()) for line in panel.get_lines() if line.get_label() == "rand31"],
+                         [[400 / 300]])
+        with tempfile.TemporaryDirectory() as folder:
+            image = pathlib.Path(folder) / "types.png"
+            self.assertEqual(run_tool(study_report, self.PATH, "--plot", image)[0], 0)
+            png_size(image)
 
 
 if __name__ == "__main__":
