@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "heap/config.h"
 #include "heap/cpu.h"
 #include "heap/plain.h"
 #include "heap/sift.h"
@@ -296,9 +297,20 @@ TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
   });
 }
 
+// Whether T takes the vector kernels of heap/four_wide.h on Path.
+template <class T, class Path>
+constexpr bool takesWideKernels() {
+#ifdef HEAPBENCH_HAVE_AVX2
+  return Path::kLanes >= 4 && sift::kHasWide<T>;
+#else
+  return false;
+#endif
+}
+
 // The branch-free forms take the very steps of double's portable path, so
-// on keys without NaNs they make the same moves too; moves are the one count
-// the plain forms do not pin.
+// on keys without NaNs they make the same moves too, but where T takes the
+// vector kernels, which skip the writes of a vector of nodes that all stay;
+// moves are the one count the plain forms do not pin.
 TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
   using T = TypeParam;
   if constexpr (sift::kFormOf<T> != sift::Form::kBranchFree) {
@@ -328,6 +340,7 @@ TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
       const auto doubles = movesOf(builds<double, sift::Portable>(), keys);
       this->onEveryPath([&](auto on) {
         using Path = decltype(on);
+        if (takesWideKernels<T, Path>()) return;
         ASSERT_EQ(movesOf(builds<T, Path>(), input), doubles) << Path::kName << ", " << where;
       });
       Seen<double> ignored;
