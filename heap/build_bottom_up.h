@@ -134,13 +134,13 @@ void siftUpperRun(T* data, std::int32_t n, std::int32_t first, std::int32_t last
 // last, last first: those above leaves, down to lastAboveLeaves + 1, and
 // then those above grandchildren that are leaves, down to
 // lastAboveGrandchildren + 1. On a path of four lanes or more, four at a
-// time (heap/four_wide.h), for doubles.
+// time, or eight for floats and 32-bit integers (heap/four_wide.h).
 template <class Ties, class Isa, class T, class Tally>
 void siftTwoLowestLevels(T* data, std::int32_t size, std::int32_t first, std::int32_t last,
                          std::int32_t lastAboveLeaves, std::int32_t lastAboveGrandchildren,
                          Tally& tally) {
 #ifdef HEAPBENCH_HAVE_AVX2
-  if constexpr (Isa::kLanes >= 4 && kFormOf<T> == Form::kPathKernels) {
+  if constexpr (Isa::kLanes >= 4 && kHasWide<T>) {
     four_wide::siftTwoLowestLevels<Ties, Isa>(data, size, first, last, lastAboveLeaves,
                                               lastAboveGrandchildren, tally);
     return;

@@ -22,11 +22,12 @@ enum class Form {
 // The form the kernels take for T. Doubles take the paths' kernels, which
 // were written for them. Other arithmetic types take the branch-free form,
 // whose selects the compiler makes cmov or blends: their comparisons are
-// cheap, and a branch on them a coin toss. So do other elements that copy
-// as cheaply as two words (a key with a payload), whose selects stay in
-// registers. Elements that own memory, as strings do, take the branching
-// form: a select would copy them, and a branch costs little beside their
-// comparison.
+// cheap, and a branch on them a coin toss (floats and 32-bit integers also
+// take the vector kernels of heap/wide.h where a path has them). So do other
+// elements that copy as cheaply as two words (a key with a payload): their
+// drain, the longest job, gains more from the selects than their builds
+// lose. Elements that own memory, as strings do, take the branching form: a
+// select would copy them, and a branch costs little beside their comparison.
 template <class T>
 inline constexpr Form kFormOf = std::is_same<T, double>::value ? Form::kPathKernels
                                 : std::is_arithmetic<T>::value ||

@@ -1,19 +1,17 @@
 // The tie rules, each defined once, in every form the kernels use: scalar,
-// over any element type ordered by its strict <, two lanes (a path's Pair)
-// and four (AVX2). Where values are equal, they
-// fix which slot each value ends in; every comparison is a strict <, false
-// where a NaN takes part. Each algorithm names its rule at the end of this
-// header, and every form of it (branching, branch-free, vector), the paths it
-// samples and its plain form in heap/plain.h take the rule from there.
+// over any element type ordered by its strict <, two lanes (a path's Pair),
+// four floats or integers (SSE2, heap/wide.h's Quad) and an AVX2 vector
+// (heap/wide.h's Wide: four doubles, eight floats or integers). Where values
+// are equal, they fix which slot each value ends in; every comparison is a
+// strict <, false where a NaN takes part. Each algorithm names its rule at
+// the end of this header, and every form of it (branching, branch-free,
+// vector), the paths it samples and its plain form in heap/plain.h take the
+// rule from there.
 #pragma once
 
 #include <functional>
 
 #include "heap/config.h"
-
-#ifdef HEAPBENCH_HAVE_AVX2
-#include <immintrin.h>
-#endif
 
 namespace sift {
 
@@ -50,17 +48,29 @@ struct StopAtEqual {
   static T lowerAfter(T upper, T lower) {
     return Isa::minOf(lower, upper);  // lower on ties and NaNs
   }
+#ifdef HEAPBENCH_HAVE_SSE2
+  // The same, four lanes of heap/wide.h's Quad (Q), for SSE2 code.
+  template <class Q>
+  static typename Q::V passesQuad(typename Q::V uppers, typename Q::V lowers) {
+    return Q::less(uppers, lowers);
+  }
+#endif
 #ifdef HEAPBENCH_HAVE_AVX2
-  // The same, four lanes wide; maxpd and minpd return their second operand
-  // on ties and NaNs.
-  HEAPBENCH_AVX2_CODE static __m256d passes4(__m256d uppers, __m256d lowers) {
-    return _mm256_cmp_pd(uppers, lowers, _CMP_LT_OQ);
+  // The same, an AVX2 vector of heap/wide.h's Wide (W); its maxOf and minOf,
+  // as maxpd and minpd, return their second operand on ties and NaNs.
+  template <class W>
+  HEAPBENCH_AVX2_CODE static typename W::V passesWide(typename W::V uppers, typename W::V lowers) {
+    return W::less(uppers, lowers);
   }
-  HEAPBENCH_AVX2_CODE static __m256d upperAfter4(__m256d uppers, __m256d lowers) {
-    return _mm256_max_pd(lowers, uppers);
+  template <class W>
+  HEAPBENCH_AVX2_CODE static typename W::V upperAfterWide(typename W::V uppers,
+                                                          typename W::V lowers) {
+    return W::maxOf(lowers, uppers);
   }
-  HEAPBENCH_AVX2_CODE static __m256d lowerAfter4(__m256d uppers, __m256d lowers) {
-    return _mm256_min_pd(uppers, lowers);
+  template <class W>
+  HEAPBENCH_AVX2_CODE static typename W::V lowerAfterWide(typename W::V uppers,
+                                                          typename W::V lowers) {
+    return W::minOf(uppers, lowers);
   }
 #endif
 };
@@ -92,15 +102,26 @@ struct ChildTies : StopAtEqual {
   static unsigned rightRisesBits(typename Isa::Pair lefts, typename Isa::Pair rights) {
     return RightOnTie ? ~Isa::lessBits(rights, lefts) & 3u : Isa::lessBits(lefts, rights);
   }
-#ifdef HEAPBENCH_HAVE_AVX2
-  // The same, four lanes wide: a mask where the right child rises, and the
-  // rising child's value (maxpd returns its second operand on ties and NaNs).
-  HEAPBENCH_AVX2_CODE static __m256d rightRises4(__m256d lefts, __m256d rights) {
-    return RightOnTie ? _mm256_cmp_pd(rights, lefts, _CMP_NLT_UQ)
-                      : _mm256_cmp_pd(lefts, rights, _CMP_LT_OQ);
+#ifdef HEAPBENCH_HAVE_SSE2
+  // The value of the child that rises, four lanes of heap/wide.h's Quad (Q),
+  // for SSE2 code: Q::maxOf returns its second operand on ties and NaNs.
+  template <class Q>
+  static typename Q::V risingQuad(typename Q::V lefts, typename Q::V rights) {
+    return RightOnTie ? Q::maxOf(lefts, rights) : Q::maxOf(rights, lefts);
   }
-  HEAPBENCH_AVX2_CODE static __m256d rising4(__m256d lefts, __m256d rights) {
-    return RightOnTie ? _mm256_max_pd(lefts, rights) : _mm256_max_pd(rights, lefts);
+#endif
+#ifdef HEAPBENCH_HAVE_AVX2
+  // The same, an AVX2 vector of heap/wide.h's Wide (W): a mask where the right child rises,
+  // and the rising child's value (maxOf returns its second operand on ties
+  // and NaNs).
+  template <class W>
+  HEAPBENCH_AVX2_CODE static typename W::V rightRisesWide(typename W::V lefts,
+                                                          typename W::V rights) {
+    return RightOnTie ? W::notLess(rights, lefts) : W::less(lefts, rights);
+  }
+  template <class W>
+  HEAPBENCH_AVX2_CODE static typename W::V risingWide(typename W::V lefts, typename W::V rights) {
+    return RightOnTie ? W::maxOf(lefts, rights) : W::maxOf(rights, lefts);
   }
 #endif
 };

@@ -2,8 +2,9 @@
 // they are: whether four nodes would stay where a sift down would leave them
 // (fourStay), and which of eight elements would rise past their parents
 // (risers). Each takes its tie rule (heap/tie_rules.h) as Ties, and the
-// operations of Path, a path of heap/simd.h, on doubles (Scalar's on other
-// types, heap/element.h).
+// operations of Path, a path of heap/simd.h, on doubles; on floats and
+// 32-bit integers four lanes of heap/wide.h's Quad on an SSE2 path, and on
+// other types Scalar's (heap/element.h).
 #pragma once
 
 #include <cassert>
@@ -13,6 +14,7 @@
 #include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/tie_rules.h"
+#include "heap/wide.h"
 
 namespace sift {
 
@@ -22,6 +24,17 @@ namespace sift {
 // cost two comparisons and a branch.
 template <class Ties, class Path, class T>
 bool fourStay(const T* data, std::int32_t p) {
+#ifdef HEAPBENCH_HAVE_SSE2
+  if constexpr (kHasQuad<T> && Path::kLanes >= 2) {
+    if constexpr (Quad<T>::kStays) {
+      using Q = Quad<T>;
+      typename Q::V lefts, rights;
+      Q::loadChildren(data + 2 * std::int64_t{p} + 1, lefts, rights);
+      return Q::bits(Ties::template passesQuad<Q>(
+                 Q::load(data + p), Ties::template risingQuad<Q>(lefts, rights))) == 0;
+    }
+  }
+#endif
   using Isa = OpsFor<T, Path>;
   using Pair = typename Isa::Pair;
   const T* children = data + 2 * std::int64_t{p} + 1;
@@ -40,6 +53,14 @@ bool fourStay(const T* data, std::int32_t p) {
 template <class Ties, class Path, class T>
 unsigned risers(const T* data, std::int32_t i) {
   assert(i >= 7 && i % 2 == 1);
+#ifdef HEAPBENCH_HAVE_SSE2
+  if constexpr (kHasQuad<T> && Path::kLanes >= 2) {
+    using Q = Quad<T>;
+    const typename Q::V parents = Q::load(data + static_cast<std::size_t>(i - 1) / 2);
+    return Q::bits(Ties::template passesQuad<Q>(Q::lowTwice(parents), Q::load(data + i))) |
+           Q::bits(Ties::template passesQuad<Q>(Q::highTwice(parents), Q::load(data + i + 4))) << 4;
+  }
+#endif
   using Isa = OpsFor<T, Path>;
   using Pair = typename Isa::Pair;
   // Unsigned, so that the compiler can halve with one shift.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "heap/config.h"
 #include "heap/cpu.h"
 #include "heap/plain.h"
 #include "heap/sift.h"
@@ -150,10 +152,10 @@ class ElementTypes : public testing::Test {
  protected:
   // Each input of keys that T can hold, at each size, as elements of T.
   template <class Check>
-  static void forEachInput(Check check) {
+  static void forEachInput(Check check, const std::vector<std::size_t>& at = sizes()) {
     for (const Keys& keys : allKeys()) {
       if (keys.floatingOnly && !kFloatingKey<T>) continue;
-      for (std::size_t n : sizes()) {
+      for (std::size_t n : at) {
         const std::vector<double> drawn = keys.make(n);
         std::vector<T> input;
         for (std::size_t i = 0; i < n; ++i) input.push_back(element<T>(drawn[i], i));
@@ -272,6 +274,32 @@ TYPED_TEST(ElementTypes, EveryDrainDoesWhatItsPlainFormDoes) {
   });
 }
 
+// Beyond the caches the bottom-up build takes its subtrees one by one, or,
+// on data mostly in order, checks its fours first, and the drain asks
+// further ahead: one size past both, on every path for the builds and on
+// the chosen one for the drain.
+TYPED_TEST(ElementTypes, LargeArraysTakeTheCacheOrderAndTheDeepDrainAsThePlainFormsDo) {
+  using T = TypeParam;
+  const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(
+      sift::kCacheOrderAbove + 6, sift::kDeepPrefetchSize + sift::kSampledPops + 3));
+  this->onEveryPath([n](auto on) {
+    using Path = decltype(on);
+    ElementTypes<T>::forEachInput(
+        [](const std::vector<T>& input, const std::string& where) {
+          for (const Pairing<T>& build : builds<T, Path>())
+            expectSame(build, input, false, std::string(Path::kName) + ", " + where);
+        },
+        {n});
+  });
+  ElementTypes<T>::forEachInput(
+      [](std::vector<T> input, const std::string& where) {
+        Seen<T> ignored;
+        plain::buildBottomUp(input.data(), input.size(), ignored);
+        expectSame(drains<T, sift::BaselinePath>().front(), input, true, where);
+      },
+      {n});
+}
+
 // One pop at a time leaves the rest of the heap, slot for slot, where the
 // plain pop does, for each form of the sift.
 TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
@@ -296,9 +324,20 @@ TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
   });
 }
 
+// Whether T takes the vector kernels of heap/four_wide.h on Path.
+template <class T, class Path>
+constexpr bool takesWideKernels() {
+#ifdef HEAPBENCH_HAVE_AVX2
+  return Path::kLanes >= 4 && sift::kHasWide<T>;
+#else
+  return false;
+#endif
+}
+
 // The branch-free forms take the very steps of double's portable path, so
-// on keys without NaNs they make the same moves too; moves are the one count
-// the plain forms do not pin.
+// on keys without NaNs they make the same moves too, but where T takes the
+// vector kernels, which skip the writes of a vector of nodes that all stay;
+// moves are the one count the plain forms do not pin.
 TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
   using T = TypeParam;
   if constexpr (sift::kFormOf<T> != sift::Form::kBranchFree) {
@@ -328,6 +367,7 @@ TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
       const auto doubles = movesOf(builds<double, sift::Portable>(), keys);
       this->onEveryPath([&](auto on) {
         using Path = decltype(on);
+        if (takesWideKernels<T, Path>()) return;
         ASSERT_EQ(movesOf(builds<T, Path>(), input), doubles) << Path::kName << ", " << where;
       });
       Seen<double> ignored;
