@@ -72,9 +72,7 @@ struct Scalar {
   static Pair maxOf(const Pair& a, const Pair& b) {
     return {maxOf(a.first, b.first), maxOf(a.second, b.second)};
   }
-  static bool neitherLess(const Pair& a, const Pair& b) {
-    return !(a.first < b.first) & !(a.second < b.second);
-  }
+  static bool neitherLess(const Pair& a, const Pair& b) { return lessBits(a, b) == 0; }
   static unsigned lessBits(const Pair& a, const Pair& b) {
     return (a.first < b.first ? 1u : 0u) | (a.second < b.second ? 2u : 0u);
   }
