@@ -247,10 +247,10 @@ std::string usage() {
          "<type>/<method>/<input>/<n> on the other types, and reports time_per_element,\n"
          "and comparisons_per_element and moves_per_element from a separate, counting run;\n"
          "the methods that follow the heap rules also report exchanges_per_element.\n";
+  appendList(out, "  types:   ", types);
   appendList(out, "  methods: ", methods);
   appendList(out, "  inputs:  ", inputs);
   appendList(out, "  n:       ", sizes);
-  appendList(out, "  types:   ", types);
   std::ostringstream grids;
   grids << "By default the study runs, on doubles, every method on every input at n = "
         << listOf(everyInput) << ", and every method but the plain forms on " << listOf(ladder)

@@ -377,8 +377,8 @@ constexpr Code<T> withPaths() {
 
 template <class Routine, class T>
 constexpr Code<T> withoutPaths(bool movesCounted) {
-  return {&timed<Routine, T>, &observed<Routine, T>, &timedOn<Routine, T>,
-          &observedOn<Routine, T>, movesCounted};
+  return {&timed<Routine, T>, &observed<Routine, T>, &timedOn<Routine, T>, &observedOn<Routine, T>,
+          movesCounted};
 }
 
 // The code of a method of heap/'s kernels on T, none where they do not take T.
@@ -403,14 +403,14 @@ constexpr Codes heapCodes(TypeList<Types...>) {
 template <class Routine>
 constexpr Method engineered(const char* name, bool drains, const char* plainForm,
                             const char* counterpart) {
-  return {name, Family::kEngineered, drains, plainForm, counterpart,
-          routines::heapCodes<Routine, true>(ElementTypes{})};
+  return {name,      Family::kEngineered, drains,
+          plainForm, counterpart,         routines::heapCodes<Routine, true>(ElementTypes{})};
 }
 
 template <class Routine>
 constexpr Method plainForm(const char* name, bool drains) {
-  return {name, Family::kPlain, drains, name, nullptr,
-          routines::heapCodes<Routine, false>(ElementTypes{})};
+  return {name, Family::kPlain, drains,
+          name, nullptr,        routines::heapCodes<Routine, false>(ElementTypes{})};
 }
 
 // movesCounted<T> says, for each type, whether its moves are reported.
@@ -428,14 +428,15 @@ struct MakeHeapMovesCounted : std::bool_constant<standard::kMakeHeapMovesCounted
 
 template <class Routine, template <class> class MovesCounted = Always>
 constexpr Method standardLibrary(const char* name, bool drains) {
-  return {name, Family::kStandardLibrary, drains, nullptr, nullptr,
-          everyTypeCodes<Routine, MovesCounted>(ElementTypes{})};
+  return {name,    Family::kStandardLibrary,
+          drains,  nullptr,
+          nullptr, everyTypeCodes<Routine, MovesCounted>(ElementTypes{})};
 }
 
 template <class Routine>
 constexpr Method floorMethod(const char* name) {
-  return {name, Family::kFloor, /*drains=*/false, nullptr, nullptr,
-          everyTypeCodes<Routine, Never>(ElementTypes{})};
+  return {name,    Family::kFloor, /*drains=*/false,
+          nullptr, nullptr,        everyTypeCodes<Routine, Never>(ElementTypes{})};
 }
 
 inline constexpr Method kMethods[] = {

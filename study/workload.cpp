@@ -158,9 +158,8 @@ std::vector<std::string> stringsOf(const std::vector<double>& keys, std::uint32_
   std::vector<std::string> strings;
   strings.reserve(keys.size());
   for (double key : keys)
-    strings.push_back(
-        drawn[static_cast<std::size_t>(std::lower_bound(distinct.begin(), distinct.end(), key) -
-                                       distinct.begin())]);
+    strings.push_back(drawn[static_cast<std::size_t>(
+        std::lower_bound(distinct.begin(), distinct.end(), key) - distinct.begin())]);
   return strings;
 }
 

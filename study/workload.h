@@ -38,6 +38,10 @@ inline constexpr Distribution kDistributions[] = {
 // The distribution's name in benchmark names: rand15, rand31, ascending, ...
 const char* nameOf(Distribution distribution);
 
+// Whether the distribution's samples differ: not for the ordered and
+// constant ones, which are the same in every sample.
+bool variesBySample(Distribution distribution);
+
 // The keys of n values of the distribution as doubles, the same for the same
 // arguments on every platform, so that every method is measured on the same
 // data. Each sample number gives other random keys (the ordered and constant
@@ -58,15 +62,15 @@ inline float elementOf(double key, Distribution, std::size_t, TypeTag<float>) {
 // between -6 and 6, scaled by 2^28 and rounded down, to within the range.
 inline std::int32_t elementOf(double key, Distribution distribution, std::size_t,
                               TypeTag<std::int32_t>) {
-  return static_cast<std::int32_t>(distribution == Distribution::kGauss ? std::floor(key * 268435456.0)
-                                                                        : key);
+  return static_cast<std::int32_t>(
+      distribution == Distribution::kGauss ? std::floor(key * 268435456.0) : key);
 }
 // The integer keys as they are; gauss's shifted by 6 and scaled by 2^32:
 // every key exactly, none below 0.
 inline std::uint64_t elementOf(double key, Distribution distribution, std::size_t,
                                TypeTag<std::uint64_t>) {
-  return static_cast<std::uint64_t>(distribution == Distribution::kGauss ? (key + 6.0) * 4294967296.0
-                                                                         : key);
+  return static_cast<std::uint64_t>(
+      distribution == Distribution::kGauss ? (key + 6.0) * 4294967296.0 : key);
 }
 // The key, with its place in the input as payload.
 inline Record elementOf(double key, Distribution, std::size_t index, TypeTag<Record>) {
@@ -86,7 +90,7 @@ std::vector<T> makeData(Distribution distribution, std::size_t n, std::uint32_t 
   if constexpr (std::is_same_v<T, double>) {
     return keys;
   } else if constexpr (std::is_same_v<T, std::string>) {
-    return stringsOf(keys, sample);
+    return stringsOf(keys, variesBySample(distribution) ? sample : 0);
   } else {
     std::vector<T> values;
     values.reserve(n);
@@ -95,10 +99,6 @@ std::vector<T> makeData(Distribution distribution, std::size_t n, std::uint32_t 
     return values;
   }
 }
-
-// Whether the distribution's samples differ: not for the ordered and
-// constant ones, which are the same in every sample.
-bool variesBySample(Distribution distribution);
 
 // How many samples of n values a benchmark's timed runs cycle through.
 std::size_t poolSamples(std::size_t n);
@@ -111,7 +111,7 @@ class Scrub {
 
  private:
   std::uint64_t bits_ = 0x9E3779B97F4A7C15u;  // random bits, never repeating a stretch
-  volatile std::uint64_t kept_ = 0;          // what the branches store, so that they are kept
+  volatile std::uint64_t kept_ = 0;           // what the branches store, so that they are kept
   std::size_t runs_ = 0;
 };
 

@@ -221,7 +221,8 @@ TEST(StudyProgram, SaysInItsOutputWhichPathRanAndWhatEachMethodIs) {
     const std::string json = slurp(dir.file("study.json"));
     EXPECT_NE(json.find("\"path\": \"" + ran + "\""), std::string::npos) << variable;
     // And what each method is, for the tools.
-    for (const auto& [entry, listed] : {std::pair{"families", study::familiesContext()},
+    for (const auto& [entry, listed] : {std::pair{"types", study::typesContext()},
+                                        std::pair{"families", study::familiesContext()},
                                         std::pair{"plain_forms", study::plainFormsContext()},
                                         std::pair{"counterparts", study::counterpartsContext()}})
       EXPECT_NE(json.find("\"" + std::string(entry) + "\": \"" + listed + "\""), std::string::npos)
@@ -374,9 +375,7 @@ TEST(StudyProgram, ListsTheDefaultGridOrWithFullTheFullOne) {
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string expected;
-    for (const study::Cell& cell : study::studyGrid(c.grid))
-      expected += std::string(cell.method->name) + "/" + study::nameOf(cell.distribution) + "/" +
-                  std::to_string(cell.n) + "\n";
+    for (const study::Cell& cell : study::studyGrid(c.grid)) expected += study::nameOf(cell) + "\n";
     EXPECT_EQ(run.out, expected) << c.args.front();
   }
 }
