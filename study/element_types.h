@@ -18,6 +18,8 @@ struct Record {
   std::uint64_t payload;
 };
 
+static_assert(sizeof(Record) == 16, "a record is its key and its payload, no more");
+
 inline bool operator<(const Record& a, const Record& b) { return a.key < b.key; }
 
 template <class... Types>

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -286,14 +287,19 @@ struct StdPopHeap {
 // The floor's step on one element: read it and write it back unchanged,
 // through a zero that only the running program knows, so that the compiler
 // cannot leave the pass out. A floating zero is -0.0, which, unlike 0.0,
-// leaves every value's bits, -0.0's too; a string is moved out and back.
+// leaves every value's bits, -0.0's too; a record adds an integer zero to
+// both its words, the key's bits and the payload, so that its 16 bytes
+// move as one; a string is moved out and back.
 template <class T>
 inline void passOver(T& element, const T& zero) {
   element += zero;
 }
 inline void passOver(Record& element, const Record& zero) {
-  element.key += zero.key;
-  element.payload += zero.payload;
+  std::uint64_t words[2];
+  std::memcpy(words, &element, sizeof words);
+  words[0] += zero.payload;
+  words[1] += zero.payload;
+  std::memcpy(&element, words, sizeof words);
 }
 inline void passOver(std::string& element, const std::string&) {
   std::string moved = std::move(element);
@@ -308,7 +314,7 @@ T passZero() {
 }
 template <>
 inline Record passZero<Record>() {
-  return {passZero<double>(), passZero<std::uint64_t>()};
+  return {0.0, passZero<std::uint64_t>()};
 }
 template <>
 inline std::string passZero<std::string>() {
