@@ -226,6 +226,9 @@ std::string usage() {
     types.push_back(type);
     if (!namePrefix(type).empty()) otherTypes.push_back(type);
   });
+  std::vector<std::string> alike;
+  for (Distribution distribution : kDistributions)
+    if (!variesBySample(distribution)) alike.push_back(nameOf(distribution));
   std::vector<std::string> typeInputs;
   for (Distribution distribution : kTypeInputs) typeInputs.push_back(nameOf(distribution));
   std::vector<std::string> typeSizes;
@@ -253,9 +256,11 @@ std::string usage() {
   appendList(out, "  n:       ", sizes);
   std::ostringstream grids;
   grids << "By default the study runs, on doubles, every method on every input at n = "
-        << listOf(everyInput) << ", and every method but the plain forms on " << listOf(ladder)
+        << listOf(everyInput) << " but on " << listOf(alike)
+        << " (alike in every sample) at n = " << everyInput.back()
+        << " only, and every method but the plain forms on " << listOf(ladder)
         << " at every n up to " << everyInput.back() << "; on " << listOf(otherTypes)
-        << ", every method that runs on them but the plain forms on " << listOf(typeInputs)
+        << ", every method but the plain forms on " << listOf(typeInputs)
         << " at n = " << listOf(typeSizes) << ": " << benchmarks
         << " benchmarks, each timed for at least "
         << "--benchmark_min_time (" << kDefaultMinTime << " s unless given) besides preparing "

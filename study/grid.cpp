@@ -34,7 +34,9 @@ bool inGrid(Grid grid, const Cell& cell) {
   if (!ofDouble(cell))
     return !plain && among(kTypeInputs, cell.distribution) && among(kTypeSizes, cell.n);
   const std::vector<std::int32_t> sizes = everyInputSizes();
-  if (among(sizes, cell.n)) return true;
+  // The inputs alike in every sample, whose refills scrub the branch
+  // predictor, take far longer than their runs below the largest size.
+  if (among(sizes, cell.n)) return variesBySample(cell.distribution) || cell.n == sizes.back();
   return cell.n <= sizes.back() && !plain && among(kLadderInputs, cell.distribution);
 }
 

@@ -47,16 +47,17 @@ struct Cell {
 std::string nameOf(const Cell& cell);
 
 // The sizes at which the default grid runs every method on every input of
-// doubles: in the first level of the cache, the benchmark run's exampleCount
-// in the second, and in the third; in increasing order.
+// doubles that varies by sample: in the first level of the cache, the
+// benchmark run's exampleCount in the second, and in the third; in
+// increasing order.
 std::vector<std::int32_t> everyInputSizes();
 
 // Whether grid has the benchmark of cell, whose method runs on its type. The
-// default grid has, on doubles, every method and input at everyInputSizes(),
-// and every method but the plain forms on kLadderInputs at every size of
-// studySizes() up to the largest of those; on the other types, every method
-// but the plain forms on kTypeInputs at kTypeSizes. The rest only the full
-// grid has.
+// default grid has, on doubles, every method on every input that varies by
+// sample at everyInputSizes() and on the others at the largest of them, and
+// every method but the plain forms on kLadderInputs at every size of
+// studySizes() up to that largest; on the other types, every method but the
+// plain forms on kTypeInputs at kTypeSizes. The rest only the full grid has.
 bool inGrid(Grid grid, const Cell& cell);
 
 // The benchmarks of grid in the order they run: by type, in the order of

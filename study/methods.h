@@ -40,12 +40,6 @@
 
 namespace study {
 
-// Whether heap/'s kernels, the engineered methods' and the plain forms', take
-// elements of type T: for now only doubles, so those methods run on double
-// alone, and the standard library's and the floor on every type.
-template <class T>
-inline constexpr bool kHeapKernelsTake = std::is_same_v<T, double>;
-
 // What a method tells as it runs on elements of type T: each comparison and
 // exchange as the rules count them, each move it makes (see heap/sift.h),
 // and each element a drain pops. Counting runs and tests derive from it;
@@ -387,12 +381,10 @@ constexpr Code<T> withoutPaths(bool movesCounted) {
           movesCounted};
 }
 
-// The code of a method of heap/'s kernels on T, none where they do not take T.
+// The code of a method of heap/'s kernels on T.
 template <class Routine, bool paths, class T>
 constexpr Code<T> heapCode() {
-  if constexpr (!kHeapKernelsTake<T>)
-    return Code<T>{};
-  else if constexpr (paths)
+  if constexpr (paths)
     return withPaths<Routine, T>();
   else
     return withoutPaths<Routine, T>(true);
@@ -542,17 +534,12 @@ std::string plainFormsContext();
 std::string counterpartsContext();
 
 // Makes values what method starts from: for a drain, the heap that
-// heapbench's bottom-up build makes of them (std::make_heap's, on a type
-// that heap/'s kernels do not take); builds take them as they are.
+// heapbench's bottom-up build makes of them; builds take them as they are.
 template <class T>
 void prepare(const Method& method, std::vector<T>& values) {
   if (!method.drains) return;
-  if constexpr (kHeapKernelsTake<T>) {
-    sift::NoTally tally;
-    sift::buildBottomUp(values.data(), static_cast<std::int32_t>(values.size()), tally);
-  } else {
-    std::make_heap(values.begin(), values.end());
-  }
+  sift::NoTally tally;
+  sift::buildBottomUp(values.data(), static_cast<std::int32_t>(values.size()), tally);
 }
 
 // What the timed runs of method on n elements of type T of distribution

@@ -37,13 +37,13 @@ std::vector<std::int32_t> cacheOrderEdges() {
 }
 
 // The study's sizes, with the edges among them (its powers of two from
-// 2^18 on are edges too): all of them on doubles, up to 2^20 on the other
-// types, whose large arrays take long to make.
+// 2^18 on are edges too): all of them on doubles, up to 2^16 on the other
+// types, whose large arrays take long to make and check.
 template <class T>
 std::vector<std::int32_t> everySize() {
   std::vector<std::int32_t> sizes;
   for (std::int32_t n : study::studySizes())
-    if (std::is_same_v<T, double> || n <= std::int32_t{1} << 20) sizes.push_back(n);
+    if (std::is_same_v<T, double> || n <= std::int32_t{1} << 16) sizes.push_back(n);
   for (std::int32_t n : cacheOrderEdges()) sizes.push_back(n);
   return sizes;
 }

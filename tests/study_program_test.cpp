@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -363,20 +364,32 @@ TEST(StudyProgram, HelpSaysWhatTheStudyIsBeforeTheLibrarysFlags) {
 }
 
 // The names listed are the grid's, the default one's unless --full asks for
-// the full one, which the library takes as no flag of its own.
+// the full one, which the library takes as no flag of its own. Of one
+// method on every type: the library takes a minute to list the whole full
+// grid.
 TEST(StudyProgram, ListsTheDefaultGridOrWithFullTheFullOne) {
+  const std::string filter = "std_make_heap/";
   const struct {
     std::vector<std::string> args;
     study::Grid grid;
   } cases[] = {{{"--benchmark_list_tests=true"}, study::Grid::kDefault},
                {{"--full", "--benchmark_list_tests=true"}, study::Grid::kFull}};
   for (const auto& c : cases) {
-    const Outcome run = runStudy(c.args);
+    std::vector<std::string> args = c.args;
+    args.push_back("--benchmark_filter=" + filter);
+    const Outcome run = runStudy(args);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string expected;
-    for (const study::Cell& cell : study::studyGrid(c.grid)) expected += study::nameOf(cell) + "\n";
+    std::set<std::string> types;
+    for (const study::Cell& cell : study::studyGrid(c.grid)) {
+      const std::string name = study::nameOf(cell);
+      if (name.find(filter) == std::string::npos) continue;
+      expected += name + "\n";
+      types.insert(cell.type);
+    }
     EXPECT_EQ(run.out, expected) << c.args.front();
+    EXPECT_GT(types.size(), 1u);
   }
 }
 

@@ -538,10 +538,10 @@ TEST(StudyGrid, TheFullGridHasEveryMethodTypeInputAndSizeOnce) {
 }
 
 // The default grid: on doubles, every method and input at each of its
-// sizes, which are sizes of the study, exampleCount among them, and every
-// method but the plain forms on the ladder's inputs at every size up to the
-// largest of those; on the other types, every method but the plain forms on
-// their inputs at their sizes; nothing else, and each once.
+// sizes, which are sizes of the study, exampleCount among them (the inputs
+// alike in every sample at the largest only), and every method but the
+// plain forms on the ladder's inputs at every size up to the largest of those; on the other types,
+// every method but the plain forms on their inputs at their sizes; nothing else, and each once.
 TEST(StudyGrid, TheDefaultGridHasEveryMethodAndInputAtItsSizesAndTheLadder) {
   const std::vector<std::int32_t> everyInput = study::everyInputSizes();
   const std::vector<std::int32_t> sizes = study::studySizes();
@@ -559,7 +559,7 @@ TEST(StudyGrid, TheDefaultGridHasEveryMethodAndInputAtItsSizesAndTheLadder) {
       for (std::int32_t n : sizes) {
         const bool expected =
             type == "double"
-                ? among(everyInput, n) ||
+                ? (among(everyInput, n) && (study::variesBySample(d) || n == everyInput.back())) ||
                       (n <= everyInput.back() && !plain && among(study::kLadderInputs, d))
                 : !plain && among(study::kTypeInputs, d) && among(study::kTypeSizes, n);
         EXPECT_EQ(keys.count({type, method.name, d, n}), expected ? 1u : 0u)
