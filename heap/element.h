@@ -72,7 +72,8 @@ struct Scalar {
     return {maxOf(a.first, b.first), maxOf(a.second, b.second)};
   }
   static bool neitherLess(const Pair& a, const Pair& b) {
-    return !(a.first < b.first) & !(a.second < b.second);
+    return (static_cast<unsigned>(!(a.first < b.first)) &
+            static_cast<unsigned>(!(a.second < b.second))) != 0;
   }
   static unsigned lessBits(const Pair& a, const Pair& b) {
     return (a.first < b.first ? 1u : 0u) | (a.second < b.second ? 2u : 0u);
