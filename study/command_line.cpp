@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "study/element_types.h"
 #include "study/grid.h"
 #include "study/methods.h"
 #include "study/workload.h"
@@ -218,6 +219,20 @@ std::string usage() {
   for (std::int32_t n : everyInputSizes()) everyInput.push_back(std::to_string(n));
   std::vector<std::string> ladder;
   for (Distribution distribution : kLadderInputs) ladder.push_back(nameOf(distribution));
+  std::vector<std::string> types;
+  std::vector<std::string> otherTypes;
+  forEachType([&](auto tag) {
+    const char* type = kTypeName<typename decltype(tag)::type>;
+    types.push_back(type);
+    if (!namePrefix(type).empty()) otherTypes.push_back(type);
+  });
+  std::vector<std::string> alike;
+  for (Distribution distribution : kDistributions)
+    if (!variesBySample(distribution)) alike.push_back(nameOf(distribution));
+  std::vector<std::string> typeInputs;
+  for (Distribution distribution : kTypeInputs) typeInputs.push_back(nameOf(distribution));
+  std::vector<std::string> typeSizes;
+  for (std::int32_t n : kTypeSizes) typeSizes.push_back(std::to_string(n));
   // The least time of a grid, in whole minutes rounded up.
   const auto minutes = [](std::size_t benchmarks) {
     return std::ceil(static_cast<double>(benchmarks) * kDefaultMinTime / 60);
@@ -231,20 +246,27 @@ std::string usage() {
          "Reed's build and a drain), each of them read plainly too, and the standard\n"
          "library's heap algorithms, on the same data, with Google Benchmark.\n"
          "\n"
-         "Each benchmark is named <method>/<input>/<n> and reports time_per_element, and\n"
-         "comparisons_per_element and moves_per_element from a separate, counting run; the\n"
-         "methods that follow the heap rules also report exchanges_per_element.\n";
+         "Each benchmark is named <method>/<input>/<n> on doubles and\n"
+         "<type>/<method>/<input>/<n> on the other types, and reports time_per_element,\n"
+         "and comparisons_per_element and moves_per_element from a separate, counting run;\n"
+         "the methods that follow the heap rules also report exchanges_per_element.\n";
+  appendList(out, "  types:   ", types);
   appendList(out, "  methods: ", methods);
   appendList(out, "  inputs:  ", inputs);
   appendList(out, "  n:       ", sizes);
   std::ostringstream grids;
-  grids << "By default the study runs every method on every input at n = " << listOf(everyInput)
-        << ", and every method but the plain forms on " << listOf(ladder) << " at every n up to "
-        << everyInput.back() << ": " << benchmarks << " benchmarks, each timed for at least "
+  grids << "By default the study runs, on doubles, every method on every input at n = "
+        << listOf(everyInput) << " but on " << listOf(alike)
+        << " (alike in every sample) at n = " << everyInput.back()
+        << " only, and every method but the plain forms on " << listOf(ladder)
+        << " at every n up to " << everyInput.back() << "; on " << listOf(otherTypes)
+        << ", every method but the plain forms on " << listOf(typeInputs)
+        << " at n = " << listOf(typeSizes) << ": " << benchmarks
+        << " benchmarks, each timed for at least "
         << "--benchmark_min_time (" << kDefaultMinTime << " s unless given) besides preparing "
         << "its data and counting: at least " << minutes(benchmarks) << " minutes on one core, "
         << "and more where it prepares large inputs (docs/study.md says how long). " << kFullFlag
-        << " runs the full grid, every method on every input at every n: " << full
+        << " runs the full grid, every method on every input at every n and type: " << full
         << " benchmarks, at least " << minutes(full) << " minutes.";
   out << wrapped(grids.str())
       << "\n"

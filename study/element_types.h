@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace study {
 
@@ -16,6 +17,8 @@ struct Record {
   double key;
   std::uint64_t payload;
 };
+
+static_assert(sizeof(Record) == 16, "a record is its key and its payload, no more");
 
 inline bool operator<(const Record& a, const Record& b) { return a.key < b.key; }
 
@@ -41,5 +44,39 @@ template <>
 inline constexpr const char* kTypeName<Record> = "record";
 template <>
 inline constexpr const char* kTypeName<std::string> = "string";
+
+// What a benchmark's name starts with on the type named type (its
+// kTypeName): nothing on double, so that the names of doubles stay as they
+// have always been, and "<type>/" on the others.
+inline std::string namePrefix(const char* type) {
+  return std::string(type) == kTypeName<double> ? std::string() : std::string(type) + "/";
+}
+
+// A type as a value, for the calls that take each type in turn.
+template <class T>
+struct TypeTag {
+  using type = T;
+};
+
+template <class F, class... Types>
+void forEach(TypeList<Types...>, F&& f) {
+  (f(TypeTag<Types>{}), ...);
+}
+
+// Calls f(TypeTag<T>{}) for every T of ElementTypes, in their order.
+template <class F>
+void forEachType(F&& f) {
+  forEach(ElementTypes{}, std::forward<F>(f));
+}
+
+// The names of ElementTypes, comma-separated, in their order: the study's
+// output context "types".
+inline std::string typesContext() {
+  std::string names;
+  forEachType([&names](auto tag) {
+    names += (names.empty() ? "" : ",") + std::string(kTypeName<typename decltype(tag)::type>);
+  });
+  return names;
+}
 
 }  // namespace study

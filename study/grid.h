@@ -1,10 +1,13 @@
 // The benchmarks the study runs: by default a grid that fits half an hour on
-// one core, and with --full every method on every input at every size.
+// one core, and with --full every method on every input at every size, on
+// every element type.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "heap/example_count.h"
 #include "study/methods.h"
 #include "study/workload.h"
 
@@ -14,35 +17,52 @@ namespace study {
 inline constexpr const char kFullFlag[] = "--full";
 
 enum class Grid {
-  kDefault,  // every method and input at a size in each level of the cache
-  kFull,     // every method, input and size
+  kDefault,  // on doubles every method and input at a size in each level of the cache;
+             // on the other types the methods users choose from, on fewer inputs and sizes
+  kFull,     // every method, input, size and type
 };
 
-// The inputs the default grid measures at every size of studySizes() up to
-// the largest of everyInputSizes().
+// The inputs the default grid measures doubles on at every size of
+// studySizes() up to the largest of everyInputSizes().
 inline constexpr Distribution kLadderInputs[] = {Distribution::kRand15, Distribution::kRand31};
 
-// One benchmark: method on n values of distribution.
+// The inputs and sizes at which the default grid measures the types beyond
+// double: fresh random keys and ties everywhere, in the second level of the
+// cache and in the third.
+inline constexpr Distribution kTypeInputs[] = {Distribution::kRand31, Distribution::kFour};
+inline constexpr std::int32_t kTypeSizes[] = {exampleCount, std::int32_t{1} << 20};
+
+// One benchmark: method on n elements of type `type` (its kTypeName) of
+// distribution.
 struct Cell {
+  const char* type;
   const Method* method;
   Distribution distribution;
   std::int32_t n;
 };
 
-// The sizes at which the default grid runs every method on every input: in
-// the first level of the cache, the benchmark run's exampleCount in the
-// second, in the third, and as large as the third; in increasing order.
+// The benchmark's name: <method>/<distribution>/<n> on doubles, as the
+// study's names have always been, and <type>/<method>/<distribution>/<n> on
+// the other types.
+std::string nameOf(const Cell& cell);
+
+// The sizes at which the default grid runs every method on every input of
+// doubles that varies by sample: in the first level of the cache, the
+// benchmark run's exampleCount in the second, and in the third; in
+// increasing order.
 std::vector<std::int32_t> everyInputSizes();
 
-// Whether grid has the benchmark method/distribution/n. The default grid has
-// every method and input at everyInputSizes(), and every method but the
-// plain forms on kLadderInputs at every size of studySizes() up to the
-// largest of those; the larger ones, whose drains take the longest, only
-// the full grid has.
-bool inGrid(Grid grid, const Method& method, Distribution distribution, std::int32_t n);
+// Whether grid has the benchmark of cell, whose method runs on its type. The
+// default grid has, on doubles, every method on every input that varies by
+// sample at everyInputSizes() and on the others at the largest of them, and
+// every method but the plain forms on kLadderInputs at every size of
+// studySizes() up to that largest; on the other types, every method but the
+// plain forms on kTypeInputs at kTypeSizes. The rest only the full grid has.
+bool inGrid(Grid grid, const Cell& cell);
 
-// The benchmarks of grid in the order they run: by method, then input, then
-// size.
+// The benchmarks of grid in the order they run: by type, in the order of
+// ElementTypes, then method, input and size; only the methods that run on
+// each type.
 std::vector<Cell> studyGrid(Grid grid);
 
 // The grid the arguments ask for: the full one where one of argv[1..argc) is

@@ -1,8 +1,10 @@
 // heapbench-study: times heapbench's two builds and its drain, the leaf
 // searches that compare less, the same read plainly and the standard
-// library's heap algorithms, on the same data, over many sizes and
-// distributions, with Google Benchmark. Each benchmark is named
-// <method>/<distribution>/<n> and reports time_per_element in seconds, and
+// library's heap algorithms, on the same data, over many sizes,
+// distributions and element types, with Google Benchmark. Each benchmark is
+// named <method>/<distribution>/<n> on doubles and
+// <type>/<method>/<distribution>/<n> on the other types, and reports
+// time_per_element in seconds, and
 // comparisons_per_element and moves_per_element from a separate, counting run
 // of the same routines; the methods that follow the heap rules also report
 // exchanges_per_element.
@@ -44,36 +46,38 @@ study::TerminalProgress* progress = nullptr;
   std::exit(1);
 }
 
-// Stops the run where method, as timed, leaves no heap of the first sample
-// (checked once per benchmark, outside the timed runs), or where its
-// counting run finds it did not do its job.
-void checkOnce(const study::Method& method, Distribution distribution, std::int32_t n,
-               const std::vector<double>& samples) {
+// Stops the run where the cell's method, as timed, leaves no heap of the
+// first sample (checked once per benchmark, outside the timed runs), or
+// where its counting run finds it did not do its job.
+template <class T>
+void checkOnce(const study::Cell& cell, const std::vector<T>& samples) {
   static std::set<std::tuple<const study::Method*, Distribution, std::int32_t>> checked;
-  if (!checked.insert({&method, distribution, n}).second) return;
+  if (!checked.insert({cell.method, cell.distribution, cell.n}).second) return;
   try {
-    study::checkTimedRun(method, std::vector<double>(samples.begin(), samples.begin() + n));
+    study::checkTimedRun(*cell.method, std::vector<T>(samples.begin(), samples.begin() + cell.n));
   } catch (const study::BrokenMethod& broken) {
-    stop(std::string(method.name) + "/" + study::nameOf(distribution) + "/" + std::to_string(n) +
-         ": " + broken.what() + "; no run is timed of a method that does not do its job");
+    stop(study::nameOf(cell) + ": " + broken.what() +
+         "; no run is timed of a method that does not do its job");
   }
 }
 
-// The prepared samples of a pool for method on n values of distribution.
-// The library calls a benchmark several times in a row while it settles on
-// a number of iterations, so the samples of the last one are kept where
-// they are many small ones, which take longer to make than to copy.
-std::vector<double> samplesFor(const study::Method& method, Distribution distribution,
-                               std::size_t n) {
-  if (study::poolSamples(n) <= 2) return study::makeBatch(method, distribution, n, 2);
+// The prepared samples of a pool for the cell's method on its inputs. The
+// library calls a benchmark several times in a row while it settles on a
+// number of iterations, so the samples of the last one are kept where they
+// are many small ones, which take longer to make than to copy.
+template <class T>
+std::vector<T> samplesFor(const study::Cell& cell) {
+  const std::size_t n = static_cast<std::size_t>(cell.n);
+  if (study::poolSamples(n) <= 2) return study::makeBatch<T>(*cell.method, cell.distribution, n, 2);
   static const study::Method* lastMethod = nullptr;
   static Distribution lastDistribution{};
   static std::size_t lastN = 0;
-  static std::vector<double> samples;
-  if (&method != lastMethod || distribution != lastDistribution || n != lastN || samples.empty()) {
-    samples = study::makeBatch(method, distribution, n, study::poolSamples(n));
-    lastMethod = &method;
-    lastDistribution = distribution;
+  static std::vector<T> samples;
+  if (cell.method != lastMethod || cell.distribution != lastDistribution || n != lastN ||
+      samples.empty()) {
+    samples = study::makeBatch<T>(*cell.method, cell.distribution, n, study::poolSamples(n));
+    lastMethod = cell.method;
+    lastDistribution = cell.distribution;
     lastN = n;
   }
   return samples;
@@ -81,24 +85,26 @@ std::vector<double> samplesFor(const study::Method& method, Distribution distrib
 
 // Every timed run starts from values that the processor has not just
 // processed: the samples of a pool, cycled (see study::Pool).
-void measure(benchmark::State& state, const study::Method* method, Distribution distribution,
-             std::int32_t n) {
-  if (progress != nullptr) progress->called(*method, distribution, n, state.max_iterations);
-  const std::size_t length = static_cast<std::size_t>(n);
-  std::vector<double> samples = samplesFor(*method, distribution, length);
-  checkOnce(*method, distribution, n, samples);
-  study::Pool pool(std::move(samples), length, /*scrub=*/!study::variesBySample(distribution));
-  study::timeOnPool(state, pool, n, [&](double* data) { method->run(data, n); });
+template <class T>
+void measure(benchmark::State& state, study::Cell cell) {
+  if (progress != nullptr) progress->called(cell, state.max_iterations);
+  const study::Method& method = *cell.method;
+  const study::Code<T>& code = method.on<T>();
+  const std::int32_t n = cell.n;
+  std::vector<T> samples = samplesFor<T>(cell);
+  checkOnce(cell, samples);
+  study::Pool<T> pool(std::move(samples), static_cast<std::size_t>(n),
+                      /*scrub=*/!study::variesBySample(cell.distribution));
+  study::timeOnPool(state, pool, n, [&](T* data) { code.run(data, n); });
   study::PerElement counts;
   try {
-    counts = study::countsPerElement(*method, distribution, n);
+    counts = study::countsPerElement<T>(method, cell.distribution, n);
   } catch (const study::BrokenMethod& broken) {
-    stop(std::string(method->name) + "/" + study::nameOf(distribution) + "/" + std::to_string(n) +
-         ": " + broken.what() + " when counted");
+    stop(study::nameOf(cell) + ": " + broken.what() + " when counted");
   }
   state.counters["comparisons_per_element"] = counts.comparisons;
-  if (method->followsHeapRules()) state.counters["exchanges_per_element"] = counts.exchanges;
-  if (method->movesCounted) state.counters["moves_per_element"] = counts.moves;
+  if (method.followsHeapRules()) state.counters["exchanges_per_element"] = counts.exchanges;
+  if (code.movesCounted) state.counters["moves_per_element"] = counts.moves;
 }
 
 // The study's own usage, then the library's flags, which then ends the run.
@@ -144,12 +150,16 @@ int main(int argc, char** argv) {
   const std::int32_t repetitions = study::repetitions(argc, argv);
 
   std::vector<study::Registered> registered;
-  for (const study::Cell& cell : study::studyGrid(grid)) {
-    const std::string name = std::string(cell.method->name) + "/" +
-                             study::nameOf(cell.distribution) + "/" + std::to_string(cell.n);
-    benchmark::RegisterBenchmark(name.c_str(), measure, cell.method, cell.distribution, cell.n);
-    registered.push_back({name, cell.n});
-  }
+  const std::vector<study::Cell> cells = study::studyGrid(grid);
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (const study::Cell& cell : cells) {
+      if (std::strcmp(cell.type, study::kTypeName<T>) != 0) continue;
+      const std::string name = study::nameOf(cell);
+      benchmark::RegisterBenchmark(name.c_str(), measure<T>, cell);
+      registered.push_back({name, cell.n});
+    }
+  });
   int count = 0;
   char** args = output.libraryArguments(count);
   benchmark::Initialize(&count, args, printUsage);
@@ -161,6 +171,7 @@ int main(int argc, char** argv) {
   // context of every output, so that the tools need no list of names of
   // their own.
   benchmark::AddCustomContext("path", sift::nameOf(sift::chosenPath()));
+  benchmark::AddCustomContext("types", study::typesContext());
   benchmark::AddCustomContext("families", study::familiesContext());
   benchmark::AddCustomContext("plain_forms", study::plainFormsContext());
   benchmark::AddCustomContext("counterparts", study::counterpartsContext());

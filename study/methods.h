@@ -1,4 +1,5 @@
-// The methods the study measures, each named once in kMethods: heapbench's
+// The methods the study measures, each named once in kMethods, each with its
+// code on every element type of study/element_types.h: heapbench's
 // two builds and its drain, the comparison-lean builds and drain of the
 // literature (leaf searches), each of them read plainly too, the standard
 // library's counterparts, and the floor that every method's time is set
@@ -23,35 +24,51 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "heap/cpu.h"
 #include "heap/plain.h"
 #include "heap/sift.h"
+#include "study/element_types.h"
 #include "study/standard.h"
 #include "study/workload.h"
 
 namespace study {
 
-// What a method tells as it runs: each comparison and exchange as the rules
-// count them, each move it makes (see heap/sift.h), and each element a drain
-// pops. Counting runs and tests derive
-// from it; timed runs use a tally whose calls compile to almost nothing.
+// What a method tells as it runs on elements of type T: each comparison and
+// exchange as the rules count them, each move it makes (see heap/sift.h),
+// and each element a drain pops. Counting runs and tests derive from it;
+// timed runs use a tally whose calls compile to almost nothing.
+template <class T>
 class Observer {
  public:
   virtual ~Observer() = default;
   virtual void compared() {}
   virtual void exchanged() {}
   virtual void moved(int) {}
-  virtual void popped(double) {}
+  virtual void popped(const T&) {}
 };
 
-// The tally of timed runs. Each popped value is stored, as a caller that
-// used it would, so that the load of the root is not left out.
+// What the timed runs keep of each element popped, as a caller that used it
+// would, so that the load of the root is not left out: a number itself, a
+// record's key, a string's length.
+template <class T>
+inline T keptOf(const T& top) {
+  return top;
+}
+inline double keptOf(const Record& top) { return top.key; }
+inline std::size_t keptOf(const std::string& top) { return top.size(); }
+
+// The tally of timed runs, which stores what it keeps of each popped element.
+template <class T>
 struct Timed : sift::NoTally {
-  volatile double lastPopped = 0.0;
-  void popped(double top) { lastPopped = top; }
+  volatile decltype(keptOf(std::declval<const T&>())) lastPopped{};
+  void popped(const T& top) { lastPopped = keptOf(top); }
 };
 
 // Where a method's code comes from, and so what it is held to.
@@ -78,8 +95,34 @@ constexpr const char* nameOf(Family family) {
   return "";
 }
 
+// A method's code on elements of type T: none (all null) where it does not
+// run on T.
+template <class T>
+struct Code {
+  // The method on data[0..n), as timed, on the path heap/cpu.h chooses.
+  void (*run)(T* data, std::int32_t n) = nullptr;
+  // The same code, telling observer of every step.
+  void (*observe)(T* data, std::int32_t n, Observer<T>& observer) = nullptr;
+  // run and observe on the given path, which this CPU must run; the same as
+  // they for a method that has no paths (any but an engineered one).
+  void (*runOn)(sift::PathId path, T* data, std::int32_t n) = nullptr;
+  void (*observeOn)(sift::PathId path, T* data, std::int32_t n, Observer<T>& observer) = nullptr;
+  // Whether its moves are reported: not where no count of them can be of the
+  // code that is timed.
+  bool movesCounted = false;
+};
+
+template <class List>
+struct CodesOf;
+template <class... Types>
+struct CodesOf<TypeList<Types...>> {
+  using type = std::tuple<Code<Types>...>;
+};
+// A method's code on every element type.
+using Codes = typename CodesOf<ElementTypes>::type;
+
 struct Method {
-  const char* name;  // in benchmark names: <name>/<distribution>/<n>
+  const char* name;  // in benchmark names: [<type>/]<name>/<distribution>/<n>
   Family family;
   // Whether the method takes apart a heap, the one heapbench's bottom-up
   // build makes of the data, rather than working on the data as drawn.
@@ -91,18 +134,18 @@ struct Method {
   // The standard library's method an engineered one is set against, which
   // does the same job; none (nullptr) for the other families.
   const char* counterpart;
-  // Whether its moves are reported: not where no count of them can be of the
-  // code that is timed.
-  bool movesCounted;
-  // The method on data[0..n), as timed, on the path heap/cpu.h chooses.
-  void (*run)(double* data, std::int32_t n);
-  // The same code, telling observer of every step.
-  void (*observe)(double* data, std::int32_t n, Observer& observer);
-  // run and observe on the given path, which this CPU must run; the same as
-  // they for a method that has no paths (any but an engineered one).
-  void (*runOn)(sift::PathId path, double* data, std::int32_t n);
-  void (*observeOn)(sift::PathId path, double* data, std::int32_t n, Observer& observer);
+  Codes codes;
 
+  // Its code on elements of type T.
+  template <class T>
+  constexpr const Code<T>& on() const {
+    return std::get<Code<T>>(codes);
+  }
+  // Whether it runs on elements of type T.
+  template <class T>
+  constexpr bool runsOn() const {
+    return on<T>().run != nullptr;
+  }
   // Whether it makes or takes apart a heap, as every family but the floor does.
   constexpr bool isHeapMethod() const { return family != Family::kFloor; }
   // Whether it follows the heap rules, whose exchanges it then reports.
@@ -116,98 +159,98 @@ namespace routines {
 // Each routine runs its method on data[0..n), telling tally what it does;
 // heapbench's own, on the path of heap/simd.h that it is given.
 struct BottomUp {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     sift::buildBottomUp<Path>(data, n, tally);
   }
 };
 
 struct TopDown {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     sift::buildTopDown<Path>(data, n, tally);
   }
 };
 
 // The pop has one path, the baseline.
 struct Drain {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
-    sift::drain(data, n, tally, [&tally](double top) { tally.popped(top); });
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
+    sift::drain(data, n, tally, [&tally](const auto& top) { tally.popped(top); });
   }
 };
 
 // The comparison-lean builds and drain of heap/leaf_search.h.
 struct LeafSearch {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     sift::buildLeafSearch<Path>(data, n, tally);
   }
 };
 
 struct McDiarmidReed {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     sift::buildMcDiarmidReed<Path>(data, n, tally);
   }
 };
 
 struct DrainLeafSearch {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
-    sift::drainLeafSearch<Path>(data, n, tally, [&tally](double top) { tally.popped(top); });
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
+    sift::drainLeafSearch<Path>(data, n, tally, [&tally](const auto& top) { tally.popped(top); });
   }
 };
 
 // The drain as the program takes it (Heap::pop): one pop at a time, each
 // with the form its size alone chooses.
 struct PopEach {
-  template <class Path, class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class Path, class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     for (std::int32_t size = n; size > 0;) tally.popped(sift::pop(data, size, tally));
   }
 };
 
 // The heap rules read plainly, as heap/plain.h has them.
 struct BottomUpPlain {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     plain::buildBottomUp(data, static_cast<std::size_t>(n), tally);
   }
 };
 
 struct TopDownPlain {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     plain::buildTopDown(data, static_cast<std::size_t>(n), tally);
   }
 };
 
 struct DrainPlain {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     for (std::size_t size = static_cast<std::size_t>(n); size > 0;)
       tally.popped(plain::pop(data, size, tally));
   }
 };
 
 struct LeafSearchPlain {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     plain::buildLeafSearch(data, static_cast<std::size_t>(n), tally);
   }
 };
 
 struct McDiarmidReedPlain {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     plain::buildMcDiarmidReed(data, static_cast<std::size_t>(n), tally);
   }
 };
 
 struct DrainLeafSearchPlain {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     for (std::size_t size = static_cast<std::size_t>(n); size > 0;)
       tally.popped(plain::popLeafSearch(data, size, tally));
   }
@@ -215,80 +258,141 @@ struct DrainLeafSearchPlain {
 
 // The standard library's, counted as study/standard.h says.
 struct StdMakeHeap {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     standard::makeHeap(data, n, tally);
   }
 };
 
 struct StdPushHeap {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     standard::pushHeaps(data, n, tally);
   }
 };
 
 struct StdPopHeap {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally& tally) {
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally& tally) {
     standard::popHeaps(data, n, tally);
   }
 };
 
-// The floor: every element read and written back once, unchanged. Adding a
-// zero that only the running program knows keeps the compiler from leaving
-// out the pass; -0.0, unlike 0.0, leaves every value's bits, -0.0's too.
+// The floor's step on one element: read it and write it back unchanged,
+// through a zero that only the running program knows, so that the compiler
+// cannot leave the pass out. A floating zero is -0.0, which, unlike 0.0,
+// leaves every value's bits, -0.0's too; a record adds an integer zero to
+// both its words, the key's bits and the payload, so that its 16 bytes
+// move as one; a string is moved out and back.
+template <class T>
+inline void passOver(T& element, const T& zero) {
+  element += zero;
+}
+inline void passOver(Record& element, const Record& zero) {
+  std::uint64_t words[2];
+  std::memcpy(words, &element, sizeof words);
+  words[0] += zero.payload;
+  words[1] += zero.payload;
+  std::memcpy(&element, words, sizeof words);
+}
+inline void passOver(std::string& element, const std::string&) {
+  std::string moved = std::move(element);
+  element = std::move(moved);
+}
+
+// The zero of passOver, for T.
+template <class T>
+T passZero() {
+  static volatile T zero = std::is_floating_point_v<T> ? T(-0.0) : T(0);
+  return zero;
+}
+template <>
+inline Record passZero<Record>() {
+  return {0.0, passZero<std::uint64_t>()};
+}
+template <>
+inline std::string passZero<std::string>() {
+  return {};
+}
+
+// The floor: every element read and written back once, unchanged.
 struct Pass {
-  template <class Tally>
-  static void apply(double* data, std::int32_t n, Tally&) {
-    static volatile double negativeZero = -0.0;
-    const double zero = negativeZero;
-    for (std::int32_t i = 0; i < n; ++i) data[i] += zero;
+  template <class T, class Tally>
+  static void apply(T* data, std::int32_t n, Tally&) {
+    const T zero = passZero<T>();
+    for (std::int32_t i = 0; i < n; ++i) passOver(data[i], zero);
   }
 };
 
-template <class Routine>
-void timed(double* data, std::int32_t n) {
-  Timed tally;
+template <class Routine, class T>
+void timed(T* data, std::int32_t n) {
+  Timed<T> tally;
   Routine::apply(data, n, tally);
 }
 
-template <class Routine>
-void observed(double* data, std::int32_t n, Observer& observer) {
+template <class Routine, class T>
+void observed(T* data, std::int32_t n, Observer<T>& observer) {
   Routine::apply(data, n, observer);
 }
 
 // A routine without paths, on any.
-template <class Routine>
-void timedOn(sift::PathId, double* data, std::int32_t n) {
+template <class Routine, class T>
+void timedOn(sift::PathId, T* data, std::int32_t n) {
   timed<Routine>(data, n);
 }
 
-template <class Routine>
-void observedOn(sift::PathId, double* data, std::int32_t n, Observer& observer) {
+template <class Routine, class T>
+void observedOn(sift::PathId, T* data, std::int32_t n, Observer<T>& observer) {
   observed<Routine>(data, n, observer);
 }
 
 // A routine with paths, on the path given and on the path chosen.
-template <class Routine>
-void timedOnPath(sift::PathId path, double* data, std::int32_t n) {
-  Timed tally;
+template <class Routine, class T>
+void timedOnPath(sift::PathId path, T* data, std::int32_t n) {
+  Timed<T> tally;
   sift::onPath(path, [&](auto on) { Routine::template apply<decltype(on)>(data, n, tally); });
 }
 
-template <class Routine>
-void observedOnPath(sift::PathId path, double* data, std::int32_t n, Observer& observer) {
+template <class Routine, class T>
+void observedOnPath(sift::PathId path, T* data, std::int32_t n, Observer<T>& observer) {
   sift::onPath(path, [&](auto on) { Routine::template apply<decltype(on)>(data, n, observer); });
 }
 
-template <class Routine>
-void timedOnChosenPath(double* data, std::int32_t n) {
+template <class Routine, class T>
+void timedOnChosenPath(T* data, std::int32_t n) {
   timedOnPath<Routine>(sift::chosenPath(), data, n);
 }
 
-template <class Routine>
-void observedOnChosenPath(double* data, std::int32_t n, Observer& observer) {
+template <class Routine, class T>
+void observedOnChosenPath(T* data, std::int32_t n, Observer<T>& observer) {
   observedOnPath<Routine>(sift::chosenPath(), data, n, observer);
+}
+
+// The code of a routine with paths, and of one without, on T.
+template <class Routine, class T>
+constexpr Code<T> withPaths() {
+  return {&timedOnChosenPath<Routine, T>, &observedOnChosenPath<Routine, T>,
+          &timedOnPath<Routine, T>, &observedOnPath<Routine, T>, true};
+}
+
+template <class Routine, class T>
+constexpr Code<T> withoutPaths(bool movesCounted) {
+  return {&timed<Routine, T>, &observed<Routine, T>, &timedOn<Routine, T>, &observedOn<Routine, T>,
+          movesCounted};
+}
+
+// The code of a method of heap/'s kernels on T.
+template <class Routine, bool paths, class T>
+constexpr Code<T> heapCode() {
+  if constexpr (paths)
+    return withPaths<Routine, T>();
+  else
+    return withoutPaths<Routine, T>(true);
+}
+
+template <class Routine, bool paths, class... Types>
+constexpr Codes heapCodes(TypeList<Types...>) {
+  return {heapCode<Routine, paths, Types>()...};
 }
 
 }  // namespace routines
@@ -297,58 +401,40 @@ void observedOnChosenPath(double* data, std::int32_t n, Observer& observer) {
 template <class Routine>
 constexpr Method engineered(const char* name, bool drains, const char* plainForm,
                             const char* counterpart) {
-  return {name,
-          Family::kEngineered,
-          drains,
-          plainForm,
-          counterpart,
-          true,
-          &routines::timedOnChosenPath<Routine>,
-          &routines::observedOnChosenPath<Routine>,
-          &routines::timedOnPath<Routine>,
-          &routines::observedOnPath<Routine>};
+  return {name,      Family::kEngineered, drains,
+          plainForm, counterpart,         routines::heapCodes<Routine, true>(ElementTypes{})};
 }
 
 template <class Routine>
 constexpr Method plainForm(const char* name, bool drains) {
-  return {name,
-          Family::kPlain,
-          drains,
-          name,
-          nullptr,
-          true,
-          &routines::timed<Routine>,
-          &routines::observed<Routine>,
-          &routines::timedOn<Routine>,
-          &routines::observedOn<Routine>};
+  return {name, Family::kPlain, drains,
+          name, nullptr,        routines::heapCodes<Routine, false>(ElementTypes{})};
 }
 
-template <class Routine>
-constexpr Method standardLibrary(const char* name, bool drains, bool movesCounted = true) {
-  return {name,
-          Family::kStandardLibrary,
-          drains,
-          nullptr,
-          nullptr,
-          movesCounted,
-          &routines::timed<Routine>,
-          &routines::observed<Routine>,
-          &routines::timedOn<Routine>,
-          &routines::observedOn<Routine>};
+// movesCounted<T> says, for each type, whether its moves are reported.
+template <class Routine, template <class> class MovesCounted, class... Types>
+constexpr Codes everyTypeCodes(TypeList<Types...>) {
+  return {routines::withoutPaths<Routine, Types>(MovesCounted<Types>::value)...};
+}
+
+template <class T>
+struct Always : std::true_type {};
+template <class T>
+struct Never : std::false_type {};
+template <class T>
+struct MakeHeapMovesCounted : std::bool_constant<standard::kMakeHeapMovesCounted<T>> {};
+
+template <class Routine, template <class> class MovesCounted = Always>
+constexpr Method standardLibrary(const char* name, bool drains) {
+  return {name,    Family::kStandardLibrary,
+          drains,  nullptr,
+          nullptr, everyTypeCodes<Routine, MovesCounted>(ElementTypes{})};
 }
 
 template <class Routine>
 constexpr Method floorMethod(const char* name) {
-  return {name,
-          Family::kFloor,
-          /*drains=*/false,
-          nullptr,
-          nullptr,
-          /*movesCounted=*/false,
-          &routines::timed<Routine>,
-          &routines::observed<Routine>,
-          &routines::timedOn<Routine>,
-          &routines::observedOn<Routine>};
+  return {name,    Family::kFloor, /*drains=*/false,
+          nullptr, nullptr,        everyTypeCodes<Routine, Never>(ElementTypes{})};
 }
 
 inline constexpr Method kMethods[] = {
@@ -369,8 +455,8 @@ inline constexpr Method kMethods[] = {
     plainForm<routines::LeafSearchPlain>("leaf_search_plain", /*drains=*/false),
     plainForm<routines::McDiarmidReedPlain>("mcdiarmid_reed_plain", /*drains=*/false),
     plainForm<routines::DrainLeafSearchPlain>("drain_leaf_search_plain", /*drains=*/true),
-    standardLibrary<routines::StdMakeHeap>("std_make_heap", /*drains=*/false,
-                                           standard::kMakeHeapMovesCounted),
+    standardLibrary<routines::StdMakeHeap, MakeHeapMovesCounted>("std_make_heap",
+                                                                 /*drains=*/false),
     standardLibrary<routines::StdPushHeap>("std_push_heap", /*drains=*/false),
     standardLibrary<routines::StdPopHeap>("std_pop_heap", /*drains=*/true),
     floorMethod<routines::Pass>("pass"),
@@ -449,12 +535,32 @@ std::string counterpartsContext();
 
 // Makes values what method starts from: for a drain, the heap that
 // heapbench's bottom-up build makes of them; builds take them as they are.
-void prepare(const Method& method, std::vector<double>& values);
+template <class T>
+void prepare(const Method& method, std::vector<T>& values) {
+  if (!method.drains) return;
+  sift::NoTally tally;
+  sift::buildBottomUp(values.data(), static_cast<std::int32_t>(values.size()), tally);
+}
 
-// What the timed runs of method on n values of distribution start from, side
-// by side: copies of n values each, every copy of other values (the sample
-// number is its place), each prepared for method.
-std::vector<double> makeBatch(const Method& method, Distribution distribution, std::size_t n,
-                              std::size_t copies);
+// What the timed runs of method on n elements of type T of distribution
+// start from, side by side: copies of n elements each, every copy of other
+// values (the sample number is its place), each prepared for method.
+template <class T>
+std::vector<T> makeBatch(const Method& method, Distribution distribution, std::size_t n,
+                         std::size_t copies) {
+  std::vector<T> batch;
+  batch.reserve(copies * n);
+  // Inputs alike in every sample are made and prepared once.
+  const bool varies = variesBySample(distribution);
+  std::vector<T> input;
+  for (std::size_t c = 0; c < copies; ++c) {
+    if (c == 0 || varies) {
+      input = makeData<T>(distribution, n, static_cast<std::uint32_t>(c));
+      prepare(method, input);
+    }
+    batch.insert(batch.end(), input.begin(), input.end());
+  }
+  return batch;
+}
 
 }  // namespace study

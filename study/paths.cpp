@@ -1,8 +1,10 @@
 // heapbench-paths: times heapbench's engineered methods on every path of
 // heap/simd.h that this CPU runs, side by side in one process, on the
 // study's fresh samples, so that a kernel of one path is kept only where it
-// is faster than the path below it. Each benchmark is named
-// <method>/<path>/<distribution>/<n>; compare them as ratios, with
+// is faster than the path below it, on every element type they run on. Each
+// benchmark is named <method>/<path>/<distribution>/<n> on doubles and
+// <type>/<method>/<path>/<distribution>/<n> on the other types; compare them
+// as ratios, with
 // --benchmark_repetitions and --benchmark_enable_random_interleaving.
 // Where HEAPBENCH_PATH names a path, only that path runs.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 
 #include "heap/cpu.h"
 #include "study/command_line.h"
+#include "study/element_types.h"
 #include "study/methods.h"
 #include "study/results_run.h"
 #include "study/timed_runs.h"
@@ -22,13 +25,15 @@
 
 namespace {
 
+template <class T>
 void measure(benchmark::State& state, const study::Method* method, sift::PathId path,
              study::Distribution distribution, std::int32_t n) {
   const std::size_t length = static_cast<std::size_t>(n);
   const std::size_t samples = study::poolSamples(length);
-  study::Pool pool(study::makeBatch(*method, distribution, length, samples), length,
-                   /*scrub=*/!study::variesBySample(distribution));
-  study::timeOnPool(state, pool, n, [&](double* data) { method->runOn(path, data, n); });
+  study::Pool<T> pool(study::makeBatch<T>(*method, distribution, length, samples), length,
+                      /*scrub=*/!study::variesBySample(distribution));
+  const auto runOn = method->on<T>().runOn;
+  study::timeOnPool(state, pool, n, [&](T* data) { runOn(path, data, n); });
 }
 
 }  // namespace
@@ -42,20 +47,24 @@ int main(int argc, char** argv) {
   if (const std::optional<std::string> problem = study::pathProblem(choice))
     return output.fail(*problem);
   std::vector<study::Registered> registered;
-  for (const study::Method& method : study::kMethods) {
-    if (method.family != study::Family::kEngineered) continue;
-    for (study::Distribution distribution : study::kDistributions)
-      for (std::int32_t n : study::studySizes())
-        for (sift::PathId path : sift::compiledPaths()) {
-          if (!sift::runsHere(path)) continue;
-          if (choice.requested != nullptr && path != choice.path) continue;
-          const char* pathName = sift::nameOf(path);
-          const std::string name = std::string(method.name) + "/" + pathName + "/" +
-                                   study::nameOf(distribution) + "/" + std::to_string(n);
-          benchmark::RegisterBenchmark(name.c_str(), measure, &method, path, distribution, n);
-          registered.push_back({name, n});
-        }
-  }
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    const std::string type = study::namePrefix(study::kTypeName<T>);
+    for (const study::Method& method : study::kMethods) {
+      if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+      for (study::Distribution distribution : study::kDistributions)
+        for (std::int32_t n : study::studySizes())
+          for (sift::PathId path : sift::compiledPaths()) {
+            if (!sift::runsHere(path)) continue;
+            if (choice.requested != nullptr && path != choice.path) continue;
+            const char* pathName = sift::nameOf(path);
+            const std::string name = type + method.name + "/" + pathName + "/" +
+                                     study::nameOf(distribution) + "/" + std::to_string(n);
+            benchmark::RegisterBenchmark(name.c_str(), measure<T>, &method, path, distribution, n);
+            registered.push_back({name, n});
+          }
+    }
+  });
   int count = 0;
   char** args = output.libraryArguments(count);
   benchmark::Initialize(&count, args);

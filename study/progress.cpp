@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace study {
 namespace {
@@ -29,17 +30,15 @@ Progress::Progress(const std::vector<std::int32_t>& planned, std::int32_t repeti
   total_ = static_cast<std::int64_t>(planned.size()) * repetitions;
 }
 
-bool Progress::called(const Method& method, Distribution distribution, std::int32_t n,
-                      std::int64_t iterations, Clock::time_point now) {
-  const bool continues = running_ && &method == method_ && distribution == distribution_ &&
-                         n == n_ && iterations > iterations_;
+bool Progress::called(const Cell& cell, std::int64_t iterations, Clock::time_point now) {
+  const bool continues = running_ && std::strcmp(cell.type, cell_.type) == 0 &&
+                         cell.method == cell_.method && cell.distribution == cell_.distribution &&
+                         cell.n == cell_.n && iterations > iterations_;
   iterations_ = iterations;
   if (continues) return false;
   endRepetition(now);
   running_ = true;
-  method_ = &method;
-  distribution_ = distribution;
-  n_ = n;
+  cell_ = cell;
   started_ = now;
   return true;
 }
@@ -49,7 +48,7 @@ void Progress::finished(Clock::time_point now) { endRepetition(now); }
 void Progress::endRepetition(Clock::time_point now) {
   if (!running_) return;
   running_ = false;
-  OfSize& size = sizes_[n_];
+  OfSize& size = sizes_[cell_.n];
   ++size.done;
   size.time += now - started_;
   ++done_;
@@ -60,7 +59,7 @@ std::optional<Progress::Clock::duration> Progress::left(Clock::time_point now) c
   Clock::duration rest{};
   const OfSize* below = nullptr;  // the largest size so far with a repetition done
   for (const auto& [n, size] : sizes_) {
-    const bool running = running_ && n == n_;
+    const bool running = running_ && n == cell_.n;
     if (size.done > 0) below = &size;
     if (below == nullptr) continue;
     const Clock::duration mean = below->time / below->done;

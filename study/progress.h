@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "study/methods.h"
-#include "study/workload.h"
+#include "study/grid.h"
 
 namespace study {
 
@@ -24,14 +23,13 @@ class Progress {
   Progress(const std::vector<std::int32_t>& planned, std::int32_t repetitions,
            Clock::time_point start);
 
-  // Tells of a call of the benchmark method/distribution/n, asked for
+  // Tells of a call of the benchmark cell, asked for
   // `iterations` iterations, at now. The library calls a benchmark's first
   // repetition with ever more iterations until its time is long enough, and
   // each further one once with the last count: so a call starts a repetition,
   // and ends the one before, unless it is of the last call's benchmark with
   // more iterations. Gives whether this one did.
-  bool called(const Method& method, Distribution distribution, std::int32_t n,
-              std::int64_t iterations, Clock::time_point now);
+  bool called(const Cell& cell, std::int64_t iterations, Clock::time_point now);
   // Ends the repetition running, if one is, at now.
   void finished(Clock::time_point now);
 
@@ -65,9 +63,7 @@ class Progress {
   // The repetition running: its benchmark, the iterations its last call was
   // asked for, and when it started.
   bool running_ = false;
-  const Method* method_ = nullptr;
-  Distribution distribution_{};
-  std::int32_t n_ = 0;
+  Cell cell_{};
   std::int64_t iterations_ = 0;
   Clock::time_point started_;
 };

@@ -85,9 +85,8 @@ std::optional<std::vector<std::int32_t>> selectedSizes(const std::vector<Registe
 TerminalProgress::TerminalProgress(benchmark::BenchmarkReporter& shown, Progress progress)
     : shown_(shown), progress_(std::move(progress)) {}
 
-void TerminalProgress::called(const Method& method, Distribution distribution, std::int32_t n,
-                              std::int64_t iterations) {
-  if (progress_.called(method, distribution, n, iterations, Progress::Clock::now())) draw();
+void TerminalProgress::called(const Cell& cell, std::int64_t iterations) {
+  if (progress_.called(cell, iterations, Progress::Clock::now())) draw();
 }
 
 bool TerminalProgress::ReportContext(const Context& context) {

@@ -45,8 +45,7 @@ class TerminalProgress : public benchmark::BenchmarkReporter {
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   // Tells of a call of a benchmark's function, as Progress::called.
-  void called(const Method& method, Distribution distribution, std::int32_t n,
-              std::int64_t iterations);
+  void called(const Cell& cell, std::int64_t iterations);
 
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& report) override;

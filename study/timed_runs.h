@@ -35,8 +35,8 @@ inline void clearVectorState() {
 
 // Times run(array) over the arrays of pool, one an iteration, and reports
 // time_per_element for arrays of n elements.
-template <class Run>
-void timeOnPool(benchmark::State& state, Pool& pool, std::int32_t n, Run run) {
+template <class T, class Run>
+void timeOnPool(benchmark::State& state, Pool<T>& pool, std::int32_t n, Run run) {
   std::size_t next = pool.arrays();
   for (auto _ : state) {
     if (next == pool.arrays()) {

@@ -19,12 +19,17 @@ constexpr std::uint32_t kSeed = 5489;
 // branch predictor was seen to learn the builds' branches of (docs/study.md).
 constexpr std::size_t kPoolElements = std::size_t{1} << 20;
 
-// Arrays shorter than this are copied this many elements' worth at a time.
-constexpr std::size_t kBatchElements = std::size_t{1} << 16;
-
 // Rounds of two unforeseeable branches each per scrub: where the time of a
 // repeated ascending drain stopped rising (docs/study.md).
 constexpr std::size_t kScrubRounds = std::size_t{1} << 18;
+
+// Strings' lengths, and the letters each has of its own after its stem.
+constexpr std::size_t kShortestString = 8;
+constexpr std::size_t kLongestString = 40;
+constexpr std::size_t kOwnLetters = 4;
+
+// The strings' own stream: another seed than the keys'.
+constexpr std::uint32_t kStringSeed = 0x5EED5;
 
 }  // namespace
 
@@ -72,7 +77,7 @@ bool variesBySample(Distribution distribution) {
   return true;
 }
 
-std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint32_t sample) {
+std::vector<double> makeKeys(Distribution distribution, std::size_t n, std::uint32_t sample) {
   std::vector<double> values(n);
   std::mt19937 bits(kSeed + sample);
   // The top bits of each 32-bit draw, taken by shifting, are uniform over
@@ -126,28 +131,45 @@ std::vector<double> makeData(Distribution distribution, std::size_t n, std::uint
   return values;
 }
 
+std::vector<std::string> stringsOf(const std::vector<double>& keys, std::uint32_t sample) {
+  std::vector<double> distinct(keys);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  // As many distinct strings as keys, sorted: the k-th least key stands for
+  // the k-th least string. Each is 8 to 40 letters long, a stem of 4 letters
+  // or more that it shares with every other string up to the shorter stem's
+  // length (a prefix of one root), then letters of its own, 4 at least.
+  std::mt19937 bits(kStringSeed + sample);
+  const auto letter = [&bits] { return static_cast<char>('a' + bits() % 26); };
+  std::string root;
+  for (std::size_t i = 0; i < kLongestString - kOwnLetters; ++i) root += letter();
+  std::vector<std::string> drawn;
+  while (drawn.size() < distinct.size()) {
+    for (std::size_t i = drawn.size(); i < distinct.size(); ++i) {
+      const std::size_t length = kShortestString + bits() % (kLongestString - kShortestString + 1);
+      const std::size_t stem = kOwnLetters + bits() % (length - 2 * kOwnLetters + 1);
+      std::string drawnOne = root.substr(0, stem);
+      while (drawnOne.size() < length) drawnOne += letter();
+      drawn.push_back(std::move(drawnOne));
+    }
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+  }
+  std::vector<std::string> strings;
+  strings.reserve(keys.size());
+  for (double key : keys)
+    strings.push_back(drawn[static_cast<std::size_t>(
+        std::lower_bound(distinct.begin(), distinct.end(), key) - distinct.begin())]);
+  return strings;
+}
+
 std::size_t poolSamples(std::size_t n) {
   if (n == 0) return 2;
   // Two at least, so that no run starts from the values of the run before.
   return std::max<std::size_t>(2, (kPoolElements + n - 1) / n);
 }
 
-Pool::Pool(std::vector<double> pool, std::size_t n, bool scrub)
-    : pool_(std::move(pool)),
-      n_(n),
-      samples_(n == 0 ? 1 : pool_.size() / n),
-      arrays_(std::max<std::size_t>(1, n == 0 ? 1 : kBatchElements / n)),
-      work_(arrays_ * n),
-      scrub_(scrub),
-      bits_(0x9E3779B97F4A7C15u),
-      kept_(0) {}
-
-void Pool::refill() {
-  for (std::size_t i = 0; i < arrays_; ++i) {
-    std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(next_ * n_), n_, array(i));
-    next_ = (next_ + 1) % samples_;
-  }
-  if (!scrub_) return;
+void Scrub::run() {
   // Branches on fresh random bits, each taken half the time; the stores to
   // a volatile make the compiler branch rather than select.
   for (std::size_t round = 0; round < kScrubRounds; ++round) {
@@ -157,7 +179,7 @@ void Pool::refill() {
     if (bits_ & 1) kept_ = bits_;
     if (bits_ & 2) kept_ = ~bits_;
   }
-  ++scrubs_;
+  ++runs_;
 }
 
 std::vector<std::int32_t> studySizes() {

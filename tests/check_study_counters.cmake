@@ -1,15 +1,28 @@
 # Checks that each benchmark of the study's JSON output reports the counters
-# that its method must, and no counter that it must not, and that every method
-# has a benchmark there. Run with cmake -DEXPECTED=<study_counters program>
-# -DJSON=<the study's --benchmark_out file> -P <this file>.
+# that its method must on its type, and no counter that it must not, and that
+# every method has a benchmark there on every type. Run with cmake
+# -DEXPECTED=<study_counters program> -DJSON=<the study's --benchmark_out
+# files, separated by |> -P <this file>.
 
 execute_process(COMMAND ${EXPECTED} OUTPUT_VARIABLE expected COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "\n" ";" expected "${expected}")
-file(READ ${JSON} json)
-string(JSON count LENGTH "${json}" benchmarks)
-if(count EQUAL 0)
-  message(FATAL_ERROR "${JSON} holds no benchmarks")
-endif()
+# The benchmarks of every file, as one array.
+string(REPLACE "|" ";" files "${JSON}")
+set(json "{\"benchmarks\": []}")
+set(count 0)
+foreach(file IN LISTS files)
+  file(READ ${file} one)
+  string(JSON length LENGTH "${one}" benchmarks)
+  if(length EQUAL 0)
+    message(FATAL_ERROR "${file} holds no benchmarks")
+  endif()
+  math(EXPR end "${length} - 1")
+  foreach(i RANGE ${end})
+    string(JSON benchmark GET "${one}" benchmarks ${i})
+    string(JSON json SET "${json}" benchmarks ${count} "${benchmark}")
+    math(EXPR count "${count} + 1")
+  endforeach()
+endforeach()
 math(EXPR last "${count} - 1")
 
 set(failures "")

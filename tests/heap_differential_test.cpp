@@ -8,9 +8,11 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Ties, HeapDifferential,
 struct Input {
   std::string name;
   std::function<Values(std::size_t n)> make;
+  // The study's distribution it is, if it is one.
+  std::optional<study::Distribution> distribution = std::nullopt;
 };
 
 Values zerosAndNaNs(std::size_t n) {
@@ -329,34 +333,67 @@ TEST(DrainChoice, TellsHeapsThatStayAtTheTopAreTiedOrTurnAlikeFromRandomOnes) {
     }
 }
 
-// What a method of the study does to values, from what it starts from:
+// What a method of the study does to elements, from what it starts from:
 // the array it leaves, what it pops, and the rules' counts it tells.
+template <class T>
 struct Outcome {
-  Values left;
-  Values pops;
+  std::vector<T> left;
+  std::vector<T> pops;
   sift::Counts counts;
 };
 
-class Recorder : public study::Observer {
+template <class T>
+class Recorder : public study::Observer<T> {
  public:
-  Outcome outcome;
+  Outcome<T> outcome;
   void compared() override { outcome.counts.compared(); }
   void exchanged() override { outcome.counts.exchanged(); }
-  void popped(double top) override { outcome.pops.push_back(top); }
+  void popped(const T& top) override { outcome.pops.push_back(top); }
 };
 
-Outcome observe(const study::Method& method, sift::PathId path, Values values) {
+template <class T>
+Outcome<T> observe(const study::Method& method, sift::PathId path, std::vector<T> values) {
   study::prepare(method, values);
-  Recorder recorder;
-  method.observeOn(path, values.data(), static_cast<std::int32_t>(values.size()), recorder);
+  Recorder<T> recorder;
+  method.on<T>().observeOn(path, values.data(), static_cast<std::int32_t>(values.size()), recorder);
   recorder.outcome.left = std::move(values);
   return recorder.outcome;
 }
 
-Values runTimed(const study::Method& method, sift::PathId path, Values values) {
+template <class T>
+std::vector<T> runTimed(const study::Method& method, sift::PathId path, std::vector<T> values) {
   study::prepare(method, values);
-  method.runOn(path, values.data(), static_cast<std::int32_t>(values.size()));
+  method.on<T>().runOn(path, values.data(), static_cast<std::int32_t>(values.size()));
   return values;
+}
+
+// The input's n elements of type T: the study's own on a distribution;
+// another input's values as T where T holds them: as floats (NaNs and signed
+// zeros kept), as records' keys with their places as payloads, as integers
+// or strings where they are whole numbers in range without NaNs. Nothing
+// where T cannot hold them.
+template <class T>
+std::optional<std::vector<T>> inputOf(const Input& input, std::size_t n) {
+  if (input.distribution) return study::makeData<T>(*input.distribution, n);
+  const Values values = input.make(n);
+  if constexpr (std::is_same_v<T, double>) {
+    return values;
+  } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, study::Record>) {
+    std::vector<T> elements;
+    for (std::size_t i = 0; i < n; ++i)
+      elements.push_back(
+          study::elementOf(values[i], study::Distribution::kRand31, i, study::TypeTag<T>{}));
+    return elements;
+  } else {
+    const double lowest = std::is_same_v<T, std::int32_t> ? -2147483648.0 : 0.0;
+    for (double v : values)
+      if (!(v == std::floor(v) && v >= lowest && v < 2147483648.0)) return std::nullopt;
+    if constexpr (std::is_same_v<T, std::string>) {
+      return study::stringsOf(values, 0);
+    } else {
+      return std::vector<T>(values.begin(), values.end());
+    }
+  }
 }
 
 // Each input on each path that this build compiles.
@@ -372,23 +409,29 @@ class PlainRulesOnEveryPath : public testing::TestWithParam<std::tuple<Input, si
 // Every engineered method of the study, as timed and as counted, on every
 // path, leaves and pops every bit where its plain form does, and tells the
 // same comparisons and exchanges.
+// On every element type it runs on: a record's payload shows where each
+// equal key went.
 TEST_P(PlainRulesOnEveryPath, EveryEngineeredMethodDoesWhatItsPlainFormDoes) {
-  for (std::size_t n : sizes()) {
-    const Values input = this->input().make(n);
-    for (const study::Method& method : study::kMethods) {
-      if (method.family != study::Family::kEngineered) continue;
-      const Outcome expected = observe(*study::plainFormOf(method), path(), input);
-      const Outcome observed = observe(method, path(), input);
-      ASSERT_EQ(bitsOf(runTimed(method, path(), input)), bitsOf(expected.left))
-          << method.name << " as timed, n = " << n;
-      ASSERT_EQ(bitsOf(observed.left), bitsOf(expected.left)) << method.name << ", n = " << n;
-      ASSERT_EQ(bitsOf(observed.pops), bitsOf(expected.pops)) << method.name << ", n = " << n;
-      ASSERT_EQ(observed.counts.comparisons, expected.counts.comparisons)
-          << method.name << ", n = " << n;
-      ASSERT_EQ(observed.counts.exchanges, expected.counts.exchanges)
-          << method.name << ", n = " << n;
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (std::size_t n : sizes()) {
+      const std::optional<std::vector<T>> input = inputOf<T>(this->input(), n);
+      if (!input) return;
+      for (const study::Method& method : study::kMethods) {
+        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        const std::string where =
+            std::string(study::kTypeName<T>) + "/" + method.name + ", n = " + std::to_string(n);
+        const Outcome<T> expected = observe(*study::plainFormOf(method), path(), *input);
+        const Outcome<T> observed = observe(method, path(), *input);
+        ASSERT_EQ(elementBits(runTimed(method, path(), *input)), elementBits(expected.left))
+            << where << ", as timed";
+        ASSERT_EQ(elementBits(observed.left), elementBits(expected.left)) << where;
+        ASSERT_EQ(elementBits(observed.pops), elementBits(expected.pops)) << where;
+        ASSERT_EQ(observed.counts.comparisons, expected.counts.comparisons) << where;
+        ASSERT_EQ(observed.counts.exchanges, expected.counts.exchanges) << where;
+      }
     }
-  }
+  });
 }
 
 // The leaf searches keep the tie rules of the build or the pop they vary: on
@@ -402,21 +445,25 @@ TEST(LeafSearches, LeaveWhatTheSiftsTheyVaryLeaveWhereNoNaNTakesPart) {
       {"drain_leaf_search_plain", "drain_plain"}};
   std::vector<std::size_t> someSizes = sizesUpTo(300);
   someSizes.push_back(66666);
-  for (const study::Distribution d : study::kDistributions)
-    for (std::size_t n : someSizes) {
-      const Values input = study::makeData(d, n);
-      for (const auto& [variant, classic] : variants) {
-        const Outcome expected =
-            observe(methodNamed(classic), sift::PathId::of<sift::Portable>(), input);
-        const Outcome observed =
-            observe(methodNamed(variant), sift::PathId::of<sift::Portable>(), input);
-        const std::string where =
-            std::string(variant) + ", " + study::nameOf(d) + ", n = " + std::to_string(n);
-        ASSERT_EQ(bitsOf(observed.left), bitsOf(expected.left)) << where;
-        ASSERT_EQ(bitsOf(observed.pops), bitsOf(expected.pops)) << where;
-        ASSERT_EQ(observed.counts.exchanges, expected.counts.exchanges) << where;
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (const study::Distribution d : study::kDistributions)
+      for (std::size_t n : someSizes) {
+        const std::vector<T> input = study::makeData<T>(d, n);
+        for (const auto& [variant, classic] : variants) {
+          if (!methodNamed(variant).template runsOn<T>()) continue;
+          const Outcome<T> expected =
+              observe(methodNamed(classic), sift::PathId::of<sift::Portable>(), input);
+          const Outcome<T> observed =
+              observe(methodNamed(variant), sift::PathId::of<sift::Portable>(), input);
+          const std::string where = std::string(study::kTypeName<T>) + "/" + variant + ", " +
+                                    study::nameOf(d) + ", n = " + std::to_string(n);
+          ASSERT_EQ(elementBits(observed.left), elementBits(expected.left)) << where;
+          ASSERT_EQ(elementBits(observed.pops), elementBits(expected.pops)) << where;
+          ASSERT_EQ(observed.counts.exchanges, expected.counts.exchanges) << where;
+        }
       }
-    }
+  });
 }
 
 // std::is_heap asks whether a parent is less than a child, the very
@@ -460,7 +507,7 @@ TEST(HeapCheckWithNaNs, AgreesWithTheStandardLibraryWhereverTheNaNsSit) {
 std::vector<Input> allInputs() {
   std::vector<Input> inputs;
   for (study::Distribution d : study::kDistributions)
-    inputs.push_back({study::nameOf(d), [d](std::size_t n) { return study::makeData(d, n); }});
+    inputs.push_back({study::nameOf(d), [d](std::size_t n) { return study::makeData(d, n); }, d});
   inputs.push_back({"zeros_and_nans", zerosAndNaNs});
   inputs.push_back({"runs", runs});
   inputs.push_back({"descending_with_nans", descendingWithNaNs});

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "heap/build_bottom_up.h"
@@ -18,8 +19,6 @@
 #include "tests/bits.h"
 
 namespace {
-
-using Values = std::vector<double>;
 
 // Sizes past kCacheOrderAbove at which the last parent, n/2 - 1, is the
 // first node of a level of the subtrees built one by one. Those subtrees
@@ -38,62 +37,77 @@ std::vector<std::int32_t> cacheOrderEdges() {
 }
 
 // The study's sizes, with the edges among them (its powers of two from
-// 2^18 on are edges too).
+// 2^18 on are edges too): all of them on doubles, up to 2^16 on the other
+// types, whose large arrays take long to make and check.
+template <class T>
 std::vector<std::int32_t> everySize() {
-  std::vector<std::int32_t> sizes = study::studySizes();
+  std::vector<std::int32_t> sizes;
+  for (std::int32_t n : study::studySizes())
+    if (std::is_same_v<T, double> || n <= std::int32_t{1} << 16) sizes.push_back(n);
   for (std::int32_t n : cacheOrderEdges()) sizes.push_back(n);
   return sizes;
 }
 
-// The study's builds held to their plain forms: the engineered ones.
+// The study's builds held to their plain forms on T: the engineered ones
+// that run on T.
+template <class T>
 std::vector<const study::Method*> engineeredBuilds() {
   std::vector<const study::Method*> builds;
   for (const study::Method& method : study::kMethods)
-    if (method.family == study::Family::kEngineered && !method.drains) builds.push_back(&method);
+    if (method.family == study::Family::kEngineered && !method.drains && method.runsOn<T>())
+      builds.push_back(&method);
   return builds;
 }
 
-TEST(HeapOrder, EveryBuildLeavesAHeapAtEverySizeOfTheStudyOnEveryPath) {
-  for (study::Distribution d : study::kDistributions)
-    for (std::int32_t n : everySize()) {
-      const Values input = study::makeData(d, static_cast<std::size_t>(n));
-      Values built(input.size());
-      for (sift::PathId path : sift::compiledPaths()) {
-        if (!sift::runsHere(path)) continue;
-        for (const study::Method* method : engineeredBuilds()) {
-          std::copy(input.begin(), input.end(), built.begin());
-          method->runOn(path, built.data(), n);
-          ASSERT_TRUE(std::is_heap(built.begin(), built.end()))
-              << method->name << " on " << sift::nameOf(path) << ", " << study::nameOf(d)
-              << ", n = " << n;
+TEST(HeapOrder, EveryBuildLeavesAHeapAtEverySizeOfTheStudyOnEveryPathAndType) {
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    if (engineeredBuilds<T>().empty()) return;
+    for (study::Distribution d : study::kDistributions)
+      for (std::int32_t n : everySize<T>()) {
+        const std::vector<T> input = study::makeData<T>(d, static_cast<std::size_t>(n));
+        std::vector<T> built(input.size());
+        for (sift::PathId path : sift::compiledPaths()) {
+          if (!sift::runsHere(path)) continue;
+          for (const study::Method* method : engineeredBuilds<T>()) {
+            std::copy(input.begin(), input.end(), built.begin());
+            method->on<T>().runOn(path, built.data(), n);
+            ASSERT_TRUE(std::is_heap(built.begin(), built.end()))
+                << study::kTypeName<T> << "/" << method->name << " on " << sift::nameOf(path)
+                << ", " << study::nameOf(d) << ", n = " << n;
+          }
         }
       }
-    }
+  });
 }
 
 // Where the cache order's levels start at the last parent, on the inputs
 // that take that order, bit for bit what the rules leave, and a counting run
 // that finds the order held.
 TEST(HeapOrder, BuildsAtTheCacheOrdersEdgesLeaveWhatTheRulesLeave) {
-  for (study::Distribution d : study::kDistributions) {
-    if (!study::variesBySample(d)) continue;  // mostly in order: built level by level
-    for (std::int32_t n : cacheOrderEdges()) {
-      const Values input = study::makeData(d, static_cast<std::size_t>(n));
-      for (const study::Method* method : engineeredBuilds()) {
-        Values plain = input;
-        study::plainFormOf(*method)->run(plain.data(), n);
-        for (sift::PathId path : sift::compiledPaths()) {
-          if (!sift::runsHere(path)) continue;
-          Values built = input;
-          method->runOn(path, built.data(), n);
-          ASSERT_EQ(bitsOf(built), bitsOf(plain)) << method->name << " on " << sift::nameOf(path)
-                                                  << ", " << study::nameOf(d) << ", n = " << n;
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (study::Distribution d : study::kDistributions) {
+      if (!study::variesBySample(d)) continue;  // mostly in order: built level by level
+      for (std::int32_t n : cacheOrderEdges()) {
+        const std::vector<T> input = study::makeData<T>(d, static_cast<std::size_t>(n));
+        for (const study::Method* method : engineeredBuilds<T>()) {
+          const std::string where = std::string(study::kTypeName<T>) + "/" + method->name + ", " +
+                                    study::nameOf(d) + ", n = " + std::to_string(n);
+          std::vector<T> plain = input;
+          study::plainFormOf(*method)->on<T>().run(plain.data(), n);
+          for (sift::PathId path : sift::compiledPaths()) {
+            if (!sift::runsHere(path)) continue;
+            std::vector<T> built = input;
+            method->on<T>().runOn(path, built.data(), n);
+            ASSERT_EQ(elementBits(built), elementBits(plain))
+                << where << " on " << sift::nameOf(path);
+          }
+          EXPECT_NO_THROW(study::countOperations(*method, input)) << where;
         }
-        EXPECT_NO_THROW(study::countOperations(*method, input))
-            << method->name << ", " << study::nameOf(d) << ", n = " << n;
       }
     }
-  }
+  });
 }
 
 }  // namespace

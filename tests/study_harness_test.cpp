@@ -7,12 +7,15 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "study/counts.h"
 #include "study/methods.h"
 #include "study/workload.h"
 #include "tests/bits.h"
+#include "tests/typed_elements.h"
 
 namespace {
 
@@ -27,101 +30,142 @@ std::vector<std::size_t> smallSizes() {
   return sizes;
 }
 
-Values sorted(Values values, bool largestFirst) {
-  if (largestFirst) {
-    std::sort(values.begin(), values.end(), std::greater<double>());
-  } else {
-    std::sort(values.begin(), values.end());
-  }
-  return values;
+// The elements' bits, sorted: equal for two arrays of the same elements.
+template <class T>
+auto sortedBits(const std::vector<T>& values) {
+  auto bits = elementBits(values);
+  std::sort(bits.begin(), bits.end());
+  return bits;
 }
 
-class Recorder : public study::Observer {
+// The elements' keys, in their order.
+template <class T>
+auto keysOf(const std::vector<T>& values) {
+  std::vector<std::decay_t<decltype(tests::keyOf(std::declval<const T&>()))>> keys;
+  for (const T& value : values) keys.push_back(tests::keyOf(value));
+  return keys;
+}
+
+// The elements' keys, largest first: the order in which a drain pops them.
+template <class T>
+auto keysLargestFirst(const std::vector<T>& values) {
+  auto keys = keysOf(values);
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b < a; });
+  return keys;
+}
+
+template <class T>
+class Recorder : public study::Observer<T> {
  public:
-  Values pops;
-  void popped(double top) override { pops.push_back(top); }
+  std::vector<T> pops;
+  void popped(const T& top) override { pops.push_back(top); }
 };
 
 // Runs method as timed and as observed on copies of its prepared input;
 // both must leave the same bits, being the same code (for the standard
 // library's methods, what the elements that count their moves leave).
-Values runBothWays(const study::Method& method, const Values& prepared, Recorder& recorder,
-                   const std::string& where) {
-  Values timed = prepared;
-  Values observed = prepared;
+template <class T>
+std::vector<T> runBothWays(const study::Method& method, const std::vector<T>& prepared,
+                           Recorder<T>& recorder, const std::string& where) {
+  std::vector<T> timed = prepared;
+  std::vector<T> observed = prepared;
   const auto n = static_cast<std::int32_t>(prepared.size());
-  method.run(timed.data(), n);
-  method.observe(observed.data(), n, recorder);
-  EXPECT_EQ(bitsOf(timed), bitsOf(observed)) << where;
+  method.on<T>().run(timed.data(), n);
+  method.on<T>().observe(observed.data(), n, recorder);
+  EXPECT_EQ(elementBits(timed), elementBits(observed)) << where;
   return timed;
 }
 
-TEST(StudyHarness, EveryBuildLeavesAHeapOfItsInputAndPopsNothing) {
+template <class T>
+std::string whereOf(const study::Method& method, Distribution d, std::size_t n) {
+  return std::string(study::kTypeName<T>) + "/" + method.name + " on " + study::nameOf(d) +
+         ", n = " + std::to_string(n);
+}
+
+// Each test on every element type, through the methods that run on it.
+template <class T>
+class StudyHarness : public testing::Test {};
+TYPED_TEST_SUITE(StudyHarness, tests::ElementTypes, tests::TypeNames);
+
+TYPED_TEST(StudyHarness, EveryBuildLeavesAHeapOfItsInputAndPopsNothing) {
+  using T = TypeParam;
   for (const study::Method& method : study::kMethods) {
-    if (method.drains || !method.isHeapMethod()) continue;
+    if (method.drains || !method.isHeapMethod() || !method.runsOn<T>()) continue;
     for (Distribution d : study::kDistributions)
       for (std::size_t n : smallSizes()) {
-        const std::string where =
-            std::string(method.name) + " on " + study::nameOf(d) + ", n = " + std::to_string(n);
-        const Values input = study::makeData(d, n);
-        Recorder recorder;
-        const Values built = runBothWays(method, input, recorder, where);
+        const std::string where = whereOf<T>(method, d, n);
+        const std::vector<T> input = study::makeData<T>(d, n);
+        Recorder<T> recorder;
+        const std::vector<T> built = runBothWays(method, input, recorder, where);
         ASSERT_TRUE(std::is_heap(built.begin(), built.end())) << where;
-        ASSERT_EQ(sorted(built, false), sorted(input, false)) << where;
+        ASSERT_EQ(sortedBits(built), sortedBits(input)) << where;
         ASSERT_TRUE(recorder.pops.empty()) << where;
       }
   }
 }
 
-TEST(StudyHarness, EveryDrainStartsFromAHeapAndPopsEveryElementLargestFirst) {
+TYPED_TEST(StudyHarness, EveryDrainStartsFromAHeapAndPopsEveryElementLargestFirst) {
+  using T = TypeParam;
   for (const study::Method& method : study::kMethods) {
-    if (!method.drains) continue;
+    if (!method.drains || !method.runsOn<T>()) continue;
     for (Distribution d : study::kDistributions)
       for (std::size_t n : smallSizes()) {
-        const std::string where =
-            std::string(method.name) + " on " + study::nameOf(d) + ", n = " + std::to_string(n);
-        const Values input = study::makeData(d, n);
-        const Values prepared = study::makeBatch(method, d, n, 1);
+        const std::string where = whereOf<T>(method, d, n);
+        const std::vector<T> input = study::makeData<T>(d, n);
+        const std::vector<T> prepared = study::makeBatch<T>(method, d, n, 1);
         ASSERT_TRUE(std::is_heap(prepared.begin(), prepared.end())) << where;
-        ASSERT_EQ(sorted(prepared, false), sorted(input, false)) << where;
-        Recorder recorder;
+        ASSERT_EQ(sortedBits(prepared), sortedBits(input)) << where;
+        Recorder<T> recorder;
         runBothWays(method, prepared, recorder, where);
-        ASSERT_EQ(recorder.pops, sorted(input, true)) << where;
+        ASSERT_EQ(sortedBits(recorder.pops), sortedBits(input)) << where;
+        ASSERT_EQ(keysOf(recorder.pops), keysLargestFirst(input)) << where;
       }
   }
 }
 
 // The floor reads and writes back every element: every bit as it was, the
-// signed zeros' and NaNs' too, and nothing popped.
-TEST(StudyHarness, TheFloorLeavesEveryBitAsItWas) {
+// signed zeros' and NaNs' too on the types that have them, and nothing
+// popped.
+TYPED_TEST(StudyHarness, TheFloorLeavesEveryBitAsItWas) {
+  using T = TypeParam;
   const Values strange = {-0.0, 0.0, std::nan(""), -std::nan(""), -1.5, 3.0, -0.0};
   for (const study::Method& method : study::kMethods) {
     if (method.isHeapMethod()) continue;
     for (Distribution d : study::kDistributions)
       for (std::size_t n : smallSizes()) {
-        const std::string where =
-            std::string(method.name) + " on " + study::nameOf(d) + ", n = " + std::to_string(n);
-        const Values input = study::makeData(d, n);
-        Recorder recorder;
-        ASSERT_EQ(bitsOf(runBothWays(method, input, recorder, where)), bitsOf(input)) << where;
+        const std::string where = whereOf<T>(method, d, n);
+        const std::vector<T> input = study::makeData<T>(d, n);
+        Recorder<T> recorder;
+        ASSERT_EQ(elementBits(runBothWays(method, input, recorder, where)), elementBits(input))
+            << where;
         ASSERT_TRUE(recorder.pops.empty()) << where;
       }
-    Recorder recorder;
-    EXPECT_EQ(bitsOf(runBothWays(method, strange, recorder, method.name)), bitsOf(strange))
-        << method.name;
+    if constexpr (std::is_floating_point_v<T> || std::is_same_v<T, study::Record>) {
+      std::vector<T> strangeOnes;
+      for (std::size_t i = 0; i < strange.size(); ++i)
+        strangeOnes.push_back(
+            study::elementOf(strange[i], Distribution::kRand31, i, study::TypeTag<T>{}));
+      Recorder<T> recorder;
+      EXPECT_EQ(elementBits(runBothWays(method, strangeOnes, recorder, method.name)),
+                elementBits(strangeOnes))
+          << method.name;
+    }
   }
 }
 
-TEST(StudyHarness, BatchesHoldOtherSamplesEachPreparedForTheMethod) {
+TYPED_TEST(StudyHarness, BatchesHoldOtherSamplesEachPreparedForTheMethod) {
+  using T = TypeParam;
   constexpr std::size_t n = 50;
   constexpr std::size_t copies = 3;
   for (const study::Method& method : study::kMethods) {
-    const Values batch = study::makeBatch(method, Distribution::kRand15, n, copies);
+    const std::vector<T> batch = study::makeBatch<T>(method, Distribution::kRand15, n, copies);
     ASSERT_EQ(batch.size(), n * copies) << method.name;
     for (std::size_t c = 0; c < copies; ++c) {
-      Values expected = study::makeData(Distribution::kRand15, n, static_cast<std::uint32_t>(c));
+      std::vector<T> expected =
+          study::makeData<T>(Distribution::kRand15, n, static_cast<std::uint32_t>(c));
       study::prepare(method, expected);
-      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), batch.begin() + c * n))
+      EXPECT_EQ(elementBits(std::vector<T>(batch.begin() + c * n, batch.begin() + (c + 1) * n)),
+                elementBits(expected))
           << method.name << ", copy " << c;
     }
   }
@@ -130,7 +174,7 @@ TEST(StudyHarness, BatchesHoldOtherSamplesEachPreparedForTheMethod) {
 // Every size's pool holds two samples at least, and elements enough that the
 // branch predictor keeps none of them: as many as the smallest arrays' pool,
 // which is all elements, and no sample more than that takes.
-TEST(StudyHarness, PoolsHoldTwoSamplesAtLeastAndAsManyElementsAsTheSmallest) {
+TEST(StudyPools, HoldTwoSamplesAtLeastAndAsManyElementsAsTheSmallest) {
   const std::size_t elements = study::poolSamples(1);
   for (std::int32_t size : study::studySizes()) {
     const auto n = static_cast<std::size_t>(size);
@@ -152,7 +196,7 @@ struct PoolCase {
 // values, whatever their distribution: each run's array must be the next
 // sample in turn, so no run starts where the one before it did, and the
 // pool comes round again; where samples do not differ, every refill scrubs.
-TEST(StudyHarness, PoolsHandEachRunTheNextSampleAndScrubWhereSamplesAreAlike) {
+TEST(StudyPools, HandEachRunTheNextSampleAndScrubWhereSamplesAreAlike) {
   const PoolCase cases[] = {{16, 4097}, {1000, 67}, {70000, 3}, {65536, 2}};
   for (Distribution d : study::kDistributions)
     for (const PoolCase& c : cases) {
@@ -160,7 +204,7 @@ TEST(StudyHarness, PoolsHandEachRunTheNextSampleAndScrubWhereSamplesAreAlike) {
       Values samples(c.n * c.samples);
       for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<double>(i / c.n);
       const bool scrub = !study::variesBySample(d);
-      study::Pool pool(samples, c.n, scrub);
+      study::Pool<double> pool(samples, c.n, scrub);
       ASSERT_GE(pool.arrays(), 1u) << where;
       ASSERT_LE(pool.arrays() * c.n, std::max<std::size_t>(c.n, 1u << 16)) << where;
       std::size_t run = 0;
@@ -180,22 +224,24 @@ TEST(StudyHarness, PoolsHandEachRunTheNextSampleAndScrubWhereSamplesAreAlike) {
 
 // What a benchmark's timed runs start from: a pool of the method's prepared
 // samples, which no two runs in a row share.
-TEST(StudyHarness, TimedRunsInARowStartFromOtherValuesWhereTheInputIsRandom) {
+TYPED_TEST(StudyHarness, TimedRunsInARowStartFromOtherValuesWhereTheInputIsRandom) {
+  using T = TypeParam;
   const study::Method& drain = *std::find_if(std::begin(study::kMethods), std::end(study::kMethods),
                                              [](const study::Method& m) { return m.drains; });
   for (Distribution d : study::kDistributions)
     for (std::size_t n : {std::size_t{100}, std::size_t{1} << 16}) {
-      const std::string where = std::string(study::nameOf(d)) + ", n = " + std::to_string(n);
-      study::Pool pool(study::makeBatch(drain, d, n, study::poolSamples(n)), n,
-                       !study::variesBySample(d));
-      Values before;
+      const std::string where = whereOf<T>(drain, d, n);
+      study::Pool<T> pool(study::makeBatch<T>(drain, d, n, study::poolSamples(n)), n,
+                          !study::variesBySample(d));
+      std::vector<T> before;
       for (std::size_t refill = 0; refill < 3; ++refill) {
         pool.refill();
         for (std::size_t i = 0; i < pool.arrays(); ++i) {
-          const Values values(pool.array(i), pool.array(i) + n);
+          const std::vector<T> values(pool.array(i), pool.array(i) + n);
           ASSERT_TRUE(std::is_heap(values.begin(), values.end())) << where;
           if (!before.empty()) {
-            ASSERT_EQ(values != before, study::variesBySample(d)) << where;
+            ASSERT_EQ(elementBits(values) != elementBits(before), study::variesBySample(d))
+                << where;
           }
           before = values;
         }
@@ -205,16 +251,17 @@ TEST(StudyHarness, TimedRunsInARowStartFromOtherValuesWhereTheInputIsRandom) {
 
 // Asked in increasing n, so that an answer kept from a smaller size, or from
 // another method or input, would show.
-TEST(StudyHarness, ReportedCountsAreTheCountingRunsPerElement) {
+TYPED_TEST(StudyHarness, ReportedCountsAreTheCountingRunsPerElement) {
+  using T = TypeParam;
   for (const study::Method& method : study::kMethods) {
+    if (!method.runsOn<T>()) continue;
     for (Distribution d : study::kDistributions)
       for (std::int32_t n : {16, 17, 100, 1000}) {
-        const std::string where =
-            std::string(method.name) + " on " + study::nameOf(d) + ", n = " + std::to_string(n);
+        const std::string where = whereOf<T>(method, d, static_cast<std::size_t>(n));
         const sift::Counts counts =
-            study::countOperations(method, study::makeData(d, static_cast<std::size_t>(n)));
+            study::countOperations(method, study::makeData<T>(d, static_cast<std::size_t>(n)));
         for (int ask = 0; ask < 2; ++ask) {
-          const study::PerElement reported = study::countsPerElement(method, d, n);
+          const study::PerElement reported = study::countsPerElement<T>(method, d, n);
           EXPECT_EQ(reported.comparisons, static_cast<double>(counts.comparisons) / n) << where;
           EXPECT_EQ(reported.exchanges, static_cast<double>(counts.exchanges) / n) << where;
           EXPECT_EQ(reported.moves, static_cast<double>(counts.moves) / n) << where;

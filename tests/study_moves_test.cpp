@@ -134,7 +134,7 @@ TEST(StudyMoves, EveryFormOfTheDrainsSiftMatchesTheHandCounts) {
 }
 
 // Counts each step a method tells, on the path it is given.
-class Tally : public study::Observer {
+class Tally : public study::Observer<double> {
  public:
   sift::Counts counts;
   void compared() override { counts.compared(); }
@@ -175,8 +175,8 @@ TEST(StudyMoves, TheBottomUpBuildMatchesHandCountsWhereEveryFormWrites) {
                                 sift::onPath(path, [](auto on) { return decltype(on)::kName; });
       std::vector<double> values = c.values;
       Tally tally;
-      methodNamed(c.method).observeOn(path, values.data(), static_cast<std::int32_t>(values.size()),
-                                      tally);
+      methodNamed(c.method).on<double>().observeOn(path, values.data(),
+                                                   static_cast<std::int32_t>(values.size()), tally);
       EXPECT_EQ(tally.counts.comparisons, c.expected.comparisons) << where;
       EXPECT_EQ(tally.counts.exchanges, c.expected.exchanges) << where;
       EXPECT_EQ(tally.counts.moves, c.expected.moves) << where;
@@ -191,23 +191,28 @@ constexpr std::int32_t kLargestSizeCounted = std::int32_t{1} << 18;
 
 // Each pop of an engineered drain sets one element aside and writes it back,
 // and moves one element up a level for each exchange of the rules: moves = 2
-// pops + exchanges, on every input.
+// pops + exchanges, on every input and element type.
 TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
-  for (const study::Method& drain : study::kMethods) {
-    if (!drain.drains || drain.family != study::Family::kEngineered) continue;
-    for (study::Distribution d : study::kDistributions) {
-      std::vector<std::int32_t> sizes;
-      for (std::int32_t n = 0; n < 64; ++n) sizes.push_back(n);
-      for (std::int32_t n : study::studySizes())
-        if (n <= kLargestSizeCounted) sizes.push_back(n);
-      for (std::int32_t n : sizes) {
-        const sift::Counts counts =
-            study::countOperations(drain, study::makeData(d, static_cast<std::size_t>(n)));
-        ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(n) + counts.exchanges)
-            << drain.name << ", " << study::nameOf(d) << ", n = " << n;
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (const study::Method& drain : study::kMethods) {
+      if (!drain.drains || drain.family != study::Family::kEngineered || !drain.runsOn<T>())
+        continue;
+      for (study::Distribution d : study::kDistributions) {
+        std::vector<std::int32_t> sizes;
+        for (std::int32_t n = 0; n < 64; ++n) sizes.push_back(n);
+        for (std::int32_t n : study::studySizes())
+          if (n <= kLargestSizeCounted) sizes.push_back(n);
+        for (std::int32_t n : sizes) {
+          const sift::Counts counts =
+              study::countOperations(drain, study::makeData<T>(d, static_cast<std::size_t>(n)));
+          ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(n) + counts.exchanges)
+              << study::kTypeName<T> << "/" << drain.name << ", " << study::nameOf(d)
+              << ", n = " << n;
+        }
       }
     }
-  }
+  });
 }
 
 }  // namespace

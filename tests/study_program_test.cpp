@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -221,7 +222,8 @@ TEST(StudyProgram, SaysInItsOutputWhichPathRanAndWhatEachMethodIs) {
     const std::string json = slurp(dir.file("study.json"));
     EXPECT_NE(json.find("\"path\": \"" + ran + "\""), std::string::npos) << variable;
     // And what each method is, for the tools.
-    for (const auto& [entry, listed] : {std::pair{"families", study::familiesContext()},
+    for (const auto& [entry, listed] : {std::pair{"types", study::typesContext()},
+                                        std::pair{"families", study::familiesContext()},
                                         std::pair{"plain_forms", study::plainFormsContext()},
                                         std::pair{"counterparts", study::counterpartsContext()}})
       EXPECT_NE(json.find("\"" + std::string(entry) + "\": \"" + listed + "\""), std::string::npos)
@@ -362,22 +364,32 @@ TEST(StudyProgram, HelpSaysWhatTheStudyIsBeforeTheLibrarysFlags) {
 }
 
 // The names listed are the grid's, the default one's unless --full asks for
-// the full one, which the library takes as no flag of its own.
+// the full one, which the library takes as no flag of its own. Of one
+// method on every type: the library takes a minute to list the whole full
+// grid.
 TEST(StudyProgram, ListsTheDefaultGridOrWithFullTheFullOne) {
+  const std::string filter = "std_make_heap/";
   const struct {
     std::vector<std::string> args;
     study::Grid grid;
   } cases[] = {{{"--benchmark_list_tests=true"}, study::Grid::kDefault},
                {{"--full", "--benchmark_list_tests=true"}, study::Grid::kFull}};
   for (const auto& c : cases) {
-    const Outcome run = runStudy(c.args);
+    std::vector<std::string> args = c.args;
+    args.push_back("--benchmark_filter=" + filter);
+    const Outcome run = runStudy(args);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string expected;
-    for (const study::Cell& cell : study::studyGrid(c.grid))
-      expected += std::string(cell.method->name) + "/" + study::nameOf(cell.distribution) + "/" +
-                  std::to_string(cell.n) + "\n";
+    std::set<std::string> types;
+    for (const study::Cell& cell : study::studyGrid(c.grid)) {
+      const std::string name = study::nameOf(cell);
+      if (name.find(filter) == std::string::npos) continue;
+      expected += name + "\n";
+      types.insert(cell.type);
+    }
     EXPECT_EQ(run.out, expected) << c.args.front();
+    EXPECT_GT(types.size(), 1u);
   }
 }
 

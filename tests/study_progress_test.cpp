@@ -20,9 +20,14 @@ using study::Progress;
 
 // A call of the benchmark first or second method, rand15, n = 16.
 struct Call {
-  int benchmark;
+  int benchmark;  // 0 and 1: two methods on doubles; 2: the first on floats
   std::int64_t iterations;
 };
+
+study::Cell cellOf(int benchmark) {
+  return {benchmark == 2 ? study::kTypeName<float> : study::kTypeName<double>,
+          &study::kMethods[benchmark == 1 ? 1 : 0], Distribution::kRand15, 16};
+}
 
 struct CallCase {
   const char* what;
@@ -37,13 +42,13 @@ TEST(StudyProgress, CountsARepetitionForEachRunOfCallsWithRisingIterations) {
       {"repeated in a row", {{0, 1}, {0, 10}, {0, 10}, {0, 10}}, 3},
       {"interleaved", {{0, 1}, {0, 10}, {1, 1}, {1, 8}, {0, 10}, {1, 8}}, 4},
       {"fewer iterations: a repetition of its own", {{0, 1}, {0, 10}, {0, 5}}, 2},
+      {"the same on another type", {{0, 1}, {2, 10}}, 2},
   };
   const Progress::Clock::time_point start{};
   for (const CallCase& c : cases) {
     Progress progress({16, 16}, 2, start);
     for (const Call& call : c.calls)
-      progress.called(study::kMethods[call.benchmark], Distribution::kRand15, 16, call.iterations,
-                      start);
+      progress.called(cellOf(call.benchmark), call.iterations, start);
     progress.finished(start);
     EXPECT_EQ(progress.done(), c.repetitions) << c.what;
     EXPECT_EQ(progress.total(), 4) << c.what;
@@ -57,20 +62,23 @@ TEST(StudyProgress, EstimatesEachSizeFromTheRepetitionsOfItsOwnSize) {
   Progress progress({16, 1024, 16, 1024}, 1, start);
   EXPECT_EQ(progress.line(start), "[0 of 4] 0:00 elapsed");
 
-  progress.called(method, Distribution::kRand15, 16, 1, start);
-  progress.called(method, Distribution::kRand15, 1024, 1, start + seconds(2));
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand15, 16}, 1, start);
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand15, 1024}, 1,
+                  start + seconds(2));
   // Nothing of 1024 done yet: every repetition counts as the mean of all, 2 s.
   ASSERT_TRUE(progress.left(start + seconds(2)));
   EXPECT_EQ(*progress.left(start + seconds(2)), seconds(6));
   EXPECT_EQ(progress.line(start + seconds(3)), "[1 of 4] 0:03 elapsed, at least 0:05 left");
 
-  progress.called(method, Distribution::kRand31, 16, 1, start + seconds(12));
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand31, 16}, 1,
+                  start + seconds(12));
   // 16 takes 2 s, 1024 10 s: the 16 running for 1 s, then a 1024.
   EXPECT_EQ(*progress.left(start + seconds(13)), seconds(11));
   // A running repetition past its mean adds nothing.
   EXPECT_EQ(*progress.left(start + seconds(20)), seconds(10));
 
-  progress.called(method, Distribution::kRand31, 1024, 1, start + seconds(14));
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand31, 1024}, 1,
+                  start + seconds(14));
   progress.finished(start + seconds(3614));
   EXPECT_EQ(progress.line(start + seconds(3614)), "[4 of 4] 1:00:14 elapsed, about 0:00 left");
 }
@@ -81,9 +89,11 @@ TEST(StudyProgress, BoundsTheTimeOfSizesNotYetReachedByTheLargestDone) {
   const study::Method& method = study::kMethods[0];
   const Progress::Clock::time_point start{};
   Progress progress({16, 1024, 65536}, 1, start);
-  progress.called(method, Distribution::kRand15, 16, 1, start);
-  progress.called(method, Distribution::kRand15, 1024, 1, start + seconds(1));
-  progress.called(method, Distribution::kRand15, 65536, 1, start + seconds(4));
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand15, 16}, 1, start);
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand15, 1024}, 1,
+                  start + seconds(1));
+  progress.called({study::kTypeName<double>, &method, Distribution::kRand15, 65536}, 1,
+                  start + seconds(4));
   EXPECT_EQ(progress.line(start + seconds(4)), "[2 of 3] 0:04 elapsed, at least 0:03 left");
   progress.finished(start + seconds(20));
   EXPECT_FALSE(progress.leftIsABound());

@@ -1,6 +1,6 @@
-// What the study reports of each method, and the standard library's timed
-// runs: one call of the algorithm, on the doubles in place, with no
-// comparator of the study's own.
+// What the study reports of each method on each element type, and the
+// standard library's timed runs: one call of the algorithm, on the elements
+// in place, with no comparator of the study's own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,10 +17,15 @@ namespace {
 // A method's moves are reported where its counting run counts them, and only
 // there: a count of none would be reported as if none were made.
 TEST(StudyReports, MovesAreReportedWhereTheCountingRunCountsThem) {
-  const std::vector<double> values = study::makeData(study::Distribution::kRand15, 100);
-  for (const study::Method& method : study::kMethods) {
-    EXPECT_EQ(method.movesCounted, study::countOperations(method, values).moves > 0) << method.name;
-  }
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    const std::vector<T> values = study::makeData<T>(study::Distribution::kRand15, 100);
+    for (const study::Method& method : study::kMethods) {
+      if (!method.runsOn<T>()) continue;
+      EXPECT_EQ(method.on<T>().movesCounted, study::countOperations(method, values).moves > 0)
+          << study::kTypeName<T> << "/" << method.name;
+    }
+  });
 }
 
 // How standard::run called the algorithm it was given.
@@ -30,15 +35,15 @@ struct Calls {
   int withAComparator = 0;   // given a comparator, as only counting runs are
 };
 
-template <class Tally>
+template <class T, class Tally>
 Calls callsOfRun(Tally& tally) {
-  std::vector<double> data = study::makeData(study::Distribution::kRand15, 20);
+  std::vector<T> data = study::makeData<T>(study::Distribution::kRand15, 20);
   const auto n = static_cast<std::int32_t>(data.size());
   Calls calls;
   standard::run(data.data(), n, tally, /*countMoves=*/true,
                 [&](auto first, std::int32_t size, auto... less) {
                   ++calls.count;
-                  if constexpr (std::is_same_v<decltype(first), double*>)
+                  if constexpr (std::is_same_v<decltype(first), T*>)
                     calls.onTheDataInPlace += first == data.data() && size == n;
                   calls.withAComparator += sizeof...(less) > 0;
                 });
@@ -46,13 +51,16 @@ Calls callsOfRun(Tally& tally) {
 }
 
 TEST(StudyStandard, TimedRunsCallTheAlgorithmOnceInPlaceWithoutCounting) {
-  study::Timed timed;  // the tally of the study's timed runs
-  sift::NoTally none;
-  for (const Calls& calls : {callsOfRun(timed), callsOfRun(none)}) {
-    EXPECT_EQ(calls.count, 1);
-    EXPECT_EQ(calls.onTheDataInPlace, 1);
-    EXPECT_EQ(calls.withAComparator, 0);
-  }
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    study::Timed<T> timed;  // the tally of the study's timed runs
+    sift::NoTally none;
+    for (const Calls& calls : {callsOfRun<T>(timed), callsOfRun<T>(none)}) {
+      EXPECT_EQ(calls.count, 1) << study::kTypeName<T>;
+      EXPECT_EQ(calls.onTheDataInPlace, 1) << study::kTypeName<T>;
+      EXPECT_EQ(calls.withAComparator, 0) << study::kTypeName<T>;
+    }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "study/counts.h"
@@ -90,22 +92,28 @@ TEST(StudyResultsFile, SaysSoWhereTheResultsCannotBeWrittenWhole) {
 #endif
 
 // A build that leaves its input as it was, and a drain that pops smallest
-// first: neither does its job on ascending values.
+// first: neither does its job on ascending values, of any type.
 TEST(StudyChecks, StopAMethodThatDoesNotDoItsJob) {
-  study::Method build = methodNamed("bottom_up");
-  build.run = [](double*, std::int32_t) {};
-  build.observe = [](double*, std::int32_t, study::Observer&) {};
-  study::Method drain = methodNamed("drain");
-  drain.observe = [](double*, std::int32_t n, study::Observer& observer) {
-    for (std::int32_t i = 0; i < n; ++i) observer.popped(static_cast<double>(i));
-  };
-  std::vector<double> ascending(100);
-  for (std::size_t i = 0; i < ascending.size(); ++i) ascending[i] = static_cast<double>(i);
-  EXPECT_THROW(study::checkTimedRun(build, ascending), study::BrokenMethod);
-  EXPECT_THROW(study::countOperations(build, ascending), study::BrokenMethod);
-  EXPECT_THROW(study::countOperations(drain, ascending), study::BrokenMethod);
-  EXPECT_NO_THROW(study::checkTimedRun(methodNamed("bottom_up"), ascending));
-  EXPECT_NO_THROW(study::countOperations(methodNamed("drain"), ascending));
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    study::Method build = methodNamed("std_make_heap");
+    std::get<study::Code<T>>(build.codes).run = [](T*, std::int32_t) {};
+    std::get<study::Code<T>>(build.codes).observe = [](T*, std::int32_t, study::Observer<T>&) {};
+    study::Method drain = methodNamed("std_pop_heap");
+    std::get<study::Code<T>>(drain.codes).observe = [](T* data, std::int32_t n,
+                                                       study::Observer<T>& observer) {
+      std::vector<T> smallestFirst(data, data + n);
+      std::sort(smallestFirst.begin(), smallestFirst.end());
+      for (const T& top : smallestFirst) observer.popped(top);
+    };
+    const std::vector<T> ascending = study::makeData<T>(study::Distribution::kAscending, 100);
+    const char* type = study::kTypeName<T>;
+    EXPECT_THROW(study::checkTimedRun(build, ascending), study::BrokenMethod) << type;
+    EXPECT_THROW(study::countOperations(build, ascending), study::BrokenMethod) << type;
+    EXPECT_THROW(study::countOperations(drain, ascending), study::BrokenMethod) << type;
+    EXPECT_NO_THROW(study::checkTimedRun(methodNamed("std_make_heap"), ascending)) << type;
+    EXPECT_NO_THROW(study::countOperations(methodNamed("std_pop_heap"), ascending)) << type;
+  });
 }
 
 }  // namespace

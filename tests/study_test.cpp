@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "study/workload.h"
 #include "tests/bits.h"
 #include "tests/method_named.h"
+#include "tests/typed_elements.h"
 
 namespace study {
 void PrintTo(Distribution distribution, std::ostream* os) { *os << nameOf(distribution); }
@@ -105,9 +107,10 @@ TEST(StudyCounts, MatchHandCountsOnSmallFixtures) {
 }
 
 // What method leaves of values, run as timed from what it starts from.
-std::vector<double> runTimed(const study::Method& method, std::vector<double> values) {
+template <class T>
+std::vector<T> runTimed(const study::Method& method, std::vector<T> values) {
   study::prepare(method, values);
-  method.run(values.data(), static_cast<std::int32_t>(values.size()));
+  method.on<T>().run(values.data(), static_cast<std::int32_t>(values.size()));
   return values;
 }
 
@@ -120,66 +123,89 @@ std::vector<std::size_t> someSizes() {
   return sizes;
 }
 
+// Where a test of method on type T fails.
+template <class T>
+std::string whereOf(const study::Method& method, std::size_t n) {
+  return std::string(study::kTypeName<T>) + "/" + method.name + ", n = " + std::to_string(n);
+}
+
 class StudyCountsOn : public testing::TestWithParam<Distribution> {};
 
 // Each engineered method makes the comparisons and exchanges of the rules,
 // as its plain form counts them (the plain forms' own counts are held to the
-// hand counts above).
+// hand counts above), on every element type it runs on.
 TEST_P(StudyCountsOn, MatchThePlainRulesAtEverySmallSize) {
-  for (std::size_t n : someSizes()) {
-    const std::vector<double> values = study::makeData(GetParam(), n);
-    for (const study::Method& method : study::kMethods) {
-      if (method.family != study::Family::kEngineered) continue;
-      const sift::Counts counts = study::countOperations(method, values);
-      const sift::Counts expected = study::countOperations(*study::plainFormOf(method), values);
-      ASSERT_EQ(counts.comparisons, expected.comparisons) << method.name << ", n = " << n;
-      ASSERT_EQ(counts.exchanges, expected.exchanges) << method.name << ", n = " << n;
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (std::size_t n : someSizes()) {
+      const std::vector<T> values = study::makeData<T>(GetParam(), n);
+      for (const study::Method& method : study::kMethods) {
+        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        const sift::Counts counts = study::countOperations(method, values);
+        const sift::Counts expected = study::countOperations(*study::plainFormOf(method), values);
+        ASSERT_EQ(counts.comparisons, expected.comparisons) << whereOf<T>(method, n);
+        ASSERT_EQ(counts.exchanges, expected.exchanges) << whereOf<T>(method, n);
+      }
     }
-  }
+  });
 }
 
-// Every bit where the plain method leaves it; tests/heap_differential_test.cpp
-// holds the methods to the same on signed zeros and NaNs, and pop by pop.
+// Every bit where the plain method leaves it, a record's payload too;
+// tests/heap_differential_test.cpp holds the methods to the same on signed
+// zeros and NaNs, and pop by pop.
 TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
   std::vector<std::size_t> sizes = someSizes();
   sizes.push_back(static_cast<std::size_t>(exampleCount));
-  for (std::size_t n : sizes) {
-    const std::vector<double> values = study::makeData(GetParam(), n);
-    for (const study::Method& method : study::kMethods) {
-      if (method.family != study::Family::kEngineered) continue;
-      ASSERT_EQ(bitsOf(runTimed(method, values)),
-                bitsOf(runTimed(*study::plainFormOf(method), values)))
-          << method.name << ", n = " << n;
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (std::size_t n : sizes) {
+      const std::vector<T> values = study::makeData<T>(GetParam(), n);
+      for (const study::Method& method : study::kMethods) {
+        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        ASSERT_EQ(elementBits(runTimed(method, values)),
+                  elementBits(runTimed(*study::plainFormOf(method), values)))
+            << whereOf<T>(method, n);
+      }
     }
-  }
+  });
 }
 
-// What a method leaves: for a drain, the values it pops, in order; for a
-// build, its heap's values, sorted, or nothing where it leaves no heap.
-std::vector<double> jobDone(const study::Method& method, std::vector<double> values) {
-  struct Pops : study::Observer {
-    std::vector<double> values;
-    void popped(double top) override { values.push_back(top); }
+// What a method leaves: for a drain, the keys it pops, in order; for a
+// build, its heap's elements' bits, sorted, or nothing where it leaves no
+// heap. (Equal keys may leave in another order, a record's payloads show.)
+template <class T>
+std::vector<std::string> jobDone(const study::Method& method, std::vector<T> values) {
+  struct Pops : study::Observer<T> {
+    std::vector<T> values;
+    void popped(const T& top) override { values.push_back(top); }
   } pops;
   study::prepare(method, values);
-  method.observe(values.data(), static_cast<std::int32_t>(values.size()), pops);
-  if (method.drains) return pops.values;
+  method.on<T>().observe(values.data(), static_cast<std::int32_t>(values.size()), pops);
+  std::vector<std::string> done;
+  if (method.drains) {
+    for (const T& top : pops.values) done.push_back(testing::PrintToString(tests::keyOf(top)));
+    return done;
+  }
   if (!std::is_heap(values.begin(), values.end())) return {};
-  std::sort(values.begin(), values.end());
-  return values;
+  for (const auto& bits : elementBits(values)) done.push_back(testing::PrintToString(bits));
+  std::sort(done.begin(), done.end());
+  return done;
 }
 
-// Each engineered method's counterpart does its job: the same values popped
-// in the same order, or a heap of the same values.
+// Each engineered method's counterpart does its job: the same keys popped
+// in the same order, or a heap of the same elements.
 TEST_P(StudyCountsOn, EachEngineeredMethodsCounterpartDoesItsJob) {
-  for (std::size_t n : someSizes()) {
-    const std::vector<double> values = study::makeData(GetParam(), n);
-    for (const study::Method& method : study::kMethods) {
-      if (method.family != study::Family::kEngineered) continue;
-      ASSERT_EQ(jobDone(methodNamed(method.counterpart), values), jobDone(method, values))
-          << method.name << " against " << method.counterpart << ", n = " << n;
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (std::size_t n : someSizes()) {
+      const std::vector<T> values = study::makeData<T>(GetParam(), n);
+      for (const study::Method& method : study::kMethods) {
+        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        ASSERT_EQ(jobDone(methodNamed(method.counterpart), values), jobDone(method, values))
+            << whereOf<T>(method, n) << " against " << method.counterpart;
+      }
     }
-  }
+  });
 }
 
 // The comparisons counted of the standard library's methods stay within what
@@ -187,25 +213,28 @@ TEST_P(StudyCountsOn, EachEngineeredMethodsCounterpartDoesItsJob) {
 // onto i elements, 2 log2(i) for a pop of i. (The harness's tests see that
 // counting them changes nothing they do.)
 TEST_P(StudyCountsOn, TheStandardLibrarysComparisonsKeepTheStandardsBounds) {
-  for (std::size_t n : someSizes()) {
-    const std::vector<double> values = study::makeData(GetParam(), n);
-    double pushBound = 0;
-    double popBound = 0;
-    for (std::size_t i = 2; i <= n; ++i) {
-      pushBound += std::log2(static_cast<double>(i));
-      popBound += 2 * std::log2(static_cast<double>(i));
+  study::forEachType([](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (std::size_t n : someSizes()) {
+      const std::vector<T> values = study::makeData<T>(GetParam(), n);
+      double pushBound = 0;
+      double popBound = 0;
+      for (std::size_t i = 2; i <= n; ++i) {
+        pushBound += std::log2(static_cast<double>(i));
+        popBound += 2 * std::log2(static_cast<double>(i));
+      }
+      const std::map<std::string, double> bounds = {
+          {"std_make_heap", 3.0 * n}, {"std_push_heap", pushBound}, {"std_pop_heap", popBound}};
+      for (const study::Method& method : study::kMethods) {
+        if (method.family != study::Family::kStandardLibrary) continue;
+        ASSERT_EQ(bounds.count(method.name), 1u)
+            << "no bound here for the standard library's " << method.name
+            << ": add the one the C++ standard gives it";
+        ASSERT_LE(study::countOperations(method, values).comparisons, bounds.at(method.name))
+            << whereOf<T>(method, n);
+      }
     }
-    const std::map<std::string, double> bounds = {
-        {"std_make_heap", 3.0 * n}, {"std_push_heap", pushBound}, {"std_pop_heap", popBound}};
-    for (const study::Method& method : study::kMethods) {
-      if (method.family != study::Family::kStandardLibrary) continue;
-      ASSERT_EQ(bounds.count(method.name), 1u)
-          << "no bound here for the standard library's " << method.name
-          << ": add the one the C++ standard gives it";
-      ASSERT_LE(study::countOperations(method, values).comparisons, bounds.at(method.name))
-          << method.name << ", n = " << n;
-    }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Distributions, StudyCountsOn, testing::ValuesIn(study::kDistributions),
@@ -329,6 +358,104 @@ TEST(StudyData, GaussIsNormalWithMeanZeroAndSpreadOne) {
   }
 }
 
+// Whether T holds every key of the distribution exactly: floats round
+// rand31's keys above 2^24 and gauss's, 32-bit integers round gauss's.
+template <class T>
+bool holdsExactly(Distribution d) {
+  if (std::is_same_v<T, float>)
+    return d != Distribution::kRand31 && d != Distribution::kHeaped && d != Distribution::kGauss;
+  if (std::is_same_v<T, std::int32_t>) return d != Distribution::kGauss;
+  return true;
+}
+
+template <class T>
+class StudyDataOn : public testing::Test {};
+TYPED_TEST_SUITE(StudyDataOn, tests::ElementTypes, tests::TypeNames);
+
+// Every input means on every type what it means on doubles: elements compare
+// as the keys they stand for do, ties tie, and no two keys swap order where
+// the type rounds them; so `four` has four distinct elements, `equal` one,
+// `ascending` ascends and `heaped` is a heap.
+TYPED_TEST(StudyDataOn, EveryInputKeepsItsKeysOrderAndTies) {
+  using T = TypeParam;
+  constexpr std::size_t n = 3000;
+  for (Distribution d : study::kDistributions) {
+    const std::vector<double> keys = study::makeKeys(d, n);
+    const std::vector<T> values = study::makeData<T>(d, n);
+    ASSERT_EQ(values.size(), n) << study::nameOf(d);
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t i, std::size_t j) { return keys[i] < keys[j]; });
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      const std::size_t i = order[k], j = order[k + 1];
+      const std::string where = std::string(study::nameOf(d)) + ", slots " + std::to_string(i) +
+                                " and " + std::to_string(j);
+      ASSERT_FALSE(values[j] < values[i]) << where;
+      if (keys[i] == keys[j]) {
+        ASSERT_FALSE(values[i] < values[j]) << where;
+      } else if (holdsExactly<T>(d)) {
+        ASSERT_TRUE(values[i] < values[j]) << where;
+      }
+    }
+    if (d == Distribution::kAscending) {
+      EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    }
+    if (d == Distribution::kHeaped) {
+      EXPECT_TRUE(std::is_heap(values.begin(), values.end()));
+    }
+  }
+}
+
+// The same elements for the same arguments, other ones for another sample
+// where the input varies by sample.
+TYPED_TEST(StudyDataOn, IsTheSameForTheSameSample) {
+  using T = TypeParam;
+  for (Distribution d : study::kDistributions) {
+    const auto first = elementBits(study::makeData<T>(d, 500, 0));
+    EXPECT_EQ(first, elementBits(study::makeData<T>(d, 500, 0))) << study::nameOf(d);
+    EXPECT_EQ(first != elementBits(study::makeData<T>(d, 500, 1)), study::variesBySample(d))
+        << study::nameOf(d);
+  }
+}
+
+// A record's payload is its place in the input, so that a test sees where
+// every equal key went.
+TEST(StudyData, ARecordsPayloadIsItsPlaceInTheInput) {
+  for (Distribution d : study::kDistributions) {
+    const std::vector<study::Record> records = study::makeData<study::Record>(d, 1000);
+    const std::vector<double> keys = study::makeKeys(d, 1000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      ASSERT_EQ(records[i].payload, i) << study::nameOf(d);
+      ASSERT_EQ(records[i].key, keys[i]) << study::nameOf(d);
+    }
+  }
+}
+
+// Strings are 8 to 40 bytes long, all of them share a stem of 4 bytes, and
+// many pairs a longer one, so that comparing two costs what it does in a
+// string heap; they spread over the lengths.
+TEST(StudyData, StringsAreOfEightToFortyBytesAndManyShareALongPrefix) {
+  const std::vector<std::string> strings =
+      study::makeData<std::string>(Distribution::kRand31, 5000);
+  std::set<std::size_t> lengths;
+  std::size_t longShared = 0;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    ASSERT_GE(strings[i].size(), 8u) << strings[i];
+    ASSERT_LE(strings[i].size(), 40u) << strings[i];
+    lengths.insert(strings[i].size());
+    if (i == 0) continue;
+    const std::string& a = strings[i - 1];
+    const std::string& b = strings[i];
+    const std::size_t shared = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    ASSERT_GE(shared, 4u) << a << " " << b;
+    longShared += shared >= 8;
+  }
+  EXPECT_EQ(lengths.size(), 33u);
+  EXPECT_GT(longShared, strings.size() * 3 / 10);
+}
+
 // <method>=<value>, comma-separated, as a list of pairs.
 std::vector<std::pair<std::string, std::string>> pairsOf(const std::string& list) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -366,51 +493,92 @@ TEST(StudySizes, ArePowersOfTwoFrom16To2To24AndTheBenchmarkSize) {
   EXPECT_EQ(study::studySizes(), expected);
 }
 
-// A benchmark of the grid as method, input and size.
-using Key = std::tuple<std::string, study::Distribution, std::int32_t>;
+// A benchmark of the grid as type, method, input and size.
+using Key = std::tuple<std::string, std::string, study::Distribution, std::int32_t>;
 std::set<Key> keysOf(study::Grid grid) {
   std::set<Key> keys;
   for (const study::Cell& cell : study::studyGrid(grid))
-    keys.insert({cell.method->name, cell.distribution, cell.n});
+    keys.insert({cell.type, cell.method->name, cell.distribution, cell.n});
   return keys;
 }
 
-// The full grid is every method on every input at every size, each once.
-TEST(StudyGrid, TheFullGridHasEveryMethodInputAndSizeOnce) {
-  const std::set<Key> keys = keysOf(study::Grid::kFull);
-  EXPECT_EQ(keys.size(), study::studyGrid(study::Grid::kFull).size());
-  for (const study::Method& method : study::kMethods)
-    for (Distribution d : study::kDistributions)
-      for (std::int32_t n : study::studySizes())
-        EXPECT_EQ(keys.count({method.name, d, n}), 1u)
-            << method.name << "/" << study::nameOf(d) << "/" << n;
+// Calls f(type's name, method) for every method of kMethods on every type
+// it runs on.
+template <class F>
+void forEachMethodOnEachType(F f) {
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (const study::Method& method : study::kMethods)
+      if (method.runsOn<T>()) f(std::string(study::kTypeName<T>), method);
+  });
 }
 
-// The default grid: every method and input at each of its sizes, which are
-// sizes of the study, exampleCount among them; every method but the plain
-// forms on the ladder's inputs at every size up to the largest of those;
-// nothing else, and each once.
+// The full grid is every method on every type it runs on, input and size,
+// each once; the standard library's and the floor run on every type.
+TEST(StudyGrid, TheFullGridHasEveryMethodTypeInputAndSizeOnce) {
+  const std::set<Key> keys = keysOf(study::Grid::kFull);
+  EXPECT_EQ(keys.size(), study::studyGrid(study::Grid::kFull).size());
+  std::size_t expected = 0;
+  forEachMethodOnEachType([&](const std::string& type, const study::Method& method) {
+    for (Distribution d : study::kDistributions)
+      for (std::int32_t n : study::studySizes()) {
+        ++expected;
+        EXPECT_EQ(keys.count({type, method.name, d, n}), 1u)
+            << type << "/" << method.name << "/" << study::nameOf(d) << "/" << n;
+      }
+  });
+  EXPECT_EQ(keys.size(), expected);
+  study::forEachType([&](auto tag) {
+    for (const study::Method& method : study::kMethods) {
+      if (!method.isHeapMethod() || method.family == study::Family::kStandardLibrary) {
+        EXPECT_TRUE(method.runsOn<typename decltype(tag)::type>()) << method.name;
+      }
+    }
+  });
+}
+
+// The default grid: on doubles, every method and input at each of its
+// sizes, which are sizes of the study, exampleCount among them (the inputs
+// alike in every sample at the largest only), and every method but the
+// plain forms on the ladder's inputs at every size up to the largest of those; on the other types,
+// every method but the plain forms on their inputs at their sizes; nothing else, and each once.
 TEST(StudyGrid, TheDefaultGridHasEveryMethodAndInputAtItsSizesAndTheLadder) {
   const std::vector<std::int32_t> everyInput = study::everyInputSizes();
   const std::vector<std::int32_t> sizes = study::studySizes();
-  for (std::int32_t n : everyInput)
-    EXPECT_NE(std::find(sizes.begin(), sizes.end(), n), sizes.end()) << n;
-  EXPECT_NE(std::find(everyInput.begin(), everyInput.end(), exampleCount), everyInput.end());
-  const std::set<Key> keys = keysOf(study::Grid::kDefault);
-  EXPECT_EQ(keys.size(), study::studyGrid(study::Grid::kDefault).size());
   const auto among = [](const auto& list, const auto& item) {
     return std::find(std::begin(list), std::end(list), item) != std::end(list);
   };
-  for (const study::Method& method : study::kMethods)
+  for (std::int32_t n : everyInput) EXPECT_TRUE(among(sizes, n)) << n;
+  for (std::int32_t n : study::kTypeSizes) EXPECT_TRUE(among(sizes, n)) << n;
+  EXPECT_TRUE(among(everyInput, exampleCount));
+  const std::set<Key> keys = keysOf(study::Grid::kDefault);
+  EXPECT_EQ(keys.size(), study::studyGrid(study::Grid::kDefault).size());
+  forEachMethodOnEachType([&](const std::string& type, const study::Method& method) {
+    const bool plain = method.family == study::Family::kPlain;
     for (Distribution d : study::kDistributions)
       for (std::int32_t n : sizes) {
-        const bool ladder = n <= everyInput.back() && method.family != study::Family::kPlain &&
-                            among(study::kLadderInputs, d);
-        const bool expected = among(everyInput, n) || ladder;
-        EXPECT_EQ(keys.count({method.name, d, n}), expected ? 1u : 0u)
-            << method.name << "/" << study::nameOf(d) << "/" << n;
+        const bool expected =
+            type == "double"
+                ? (among(everyInput, n) && (study::variesBySample(d) || n == everyInput.back())) ||
+                      (n <= everyInput.back() && !plain && among(study::kLadderInputs, d))
+                : !plain && among(study::kTypeInputs, d) && among(study::kTypeSizes, n);
+        EXPECT_EQ(keys.count({type, method.name, d, n}), expected ? 1u : 0u)
+            << type << "/" << method.name << "/" << study::nameOf(d) << "/" << n;
       }
+  });
   EXPECT_LT(keys.size(), keysOf(study::Grid::kFull).size());
+}
+
+// Benchmarks on doubles keep the names they have always had; on every other
+// type the name starts with the type's.
+TEST(StudyGrid, NamesCarryTheTypeFirstBeyondDouble) {
+  const study::Method& method = methodNamed("std_make_heap");
+  EXPECT_EQ(study::nameOf(study::Cell{"double", &method, Distribution::kRand15, 66666}),
+            "std_make_heap/rand15/66666");
+  EXPECT_EQ(study::nameOf(study::Cell{"string", &method, Distribution::kFour, 16}),
+            "string/std_make_heap/four/16");
+  // The names without a type are of the first type the context lists.
+  EXPECT_EQ(study::typesContext().substr(0, 7), "double,");
 }
 
 // Only the study's own flag, as an argument after the program's name, asks
