@@ -33,14 +33,14 @@ KERNELS = [
     # loop of siftInCacheOrder, once for each compiled path (Portable, Sse2,
     # Avx2).
     ("heapbench", r"^Heap::buildBottomUp\(\)$", {"GNU": 3, "Clang": 3}),
-    # The study's drain (sift::drain, the same forms) and bottom-up build, in
-    # both study programs and in the tests, which time them too.
-    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::Drain>\(", {"GNU": 40, "Clang": 20}),
-    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::BottomUp>\(", {"GNU": 3, "Clang": 3}),
-    ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::Drain>\(", {"GNU": 40, "Clang": 20}),
-    ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::BottomUp>\(", {"GNU": 3, "Clang": 3}),
-    ("unit_tests", r"^void study::routines::timedOnPath<study::routines::Drain>\(", {"GNU": 40, "Clang": 20}),
-    ("unit_tests", r"^void study::routines::timedOnPath<study::routines::BottomUp>\(", {"GNU": 3, "Clang": 3}),
+    # The study's drain (sift::drain, the same forms) and bottom-up build on
+    # doubles, in both study programs and in the tests, which time them too.
+    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
+    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
+    ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
+    ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
+    ("unit_tests", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
+    ("unit_tests", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
 ]
 
 FUNCTION = re.compile(r"^([0-9a-f]+) <(.+)>:$")
