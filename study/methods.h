@@ -283,7 +283,8 @@ struct StdPopHeap {
 // cannot leave the pass out. A floating zero is -0.0, which, unlike 0.0,
 // leaves every value's bits, -0.0's too; a record adds an integer zero to
 // both its words, the key's bits and the payload, so that its 16 bytes
-// move as one; a string is moved out and back.
+// move as one; a string is moved out and back, and its first character
+// has the zero added, without which clang on libc++ leaves the loop out.
 template <class T>
 inline void passOver(T& element, const T& zero) {
   element += zero;
@@ -296,8 +297,10 @@ inline void passOver(Record& element, const Record& zero) {
   std::memcpy(&element, words, sizeof words);
 }
 inline void passOver(std::string& element, const std::string&) {
+  static volatile char zero = 0;
   std::string moved = std::move(element);
   element = std::move(moved);
+  if (!element.empty()) element.front() = static_cast<char>(element.front() + zero);
 }
 
 // The zero of passOver, for T.
