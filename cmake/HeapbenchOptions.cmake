@@ -18,6 +18,18 @@ if(HEAPBENCH_SANITIZE)
   target_link_options(heapbench_options INTERFACE ${_heapbench_sanitizers})
 endif()
 
+# heapbench_optimise(<source>...): sources that run the kernels over
+# hundreds of thousands of elements in the tests (the differential tests, the
+# study's counting runs and its inputs), compiled -O2 where the build type
+# optimises nothing, as the sanitizers' Debug build does not: they are still
+# checked there, in minutes less.
+function(heapbench_optimise)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _type)
+  if(NOT MSVC AND NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_type}}" MATCHES "-O[1-3s]")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2)
+  endif()
+endfunction()
+
 # Windows programs carry their C++ runtime, so heapbench.exe runs on its own.
 # They start on the Windows named here and later: the headers declare only what
 # that version has, and the image asks for no newer one (the loader refuses an

@@ -200,16 +200,19 @@ Values risingWithTies(std::size_t n) {
 
 void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
 
-// Every size up to a few hundred, the benchmark's, one past the size at
-// which the drain looks further ahead by more than the pops it samples, so
-// that the drain takes every form its choice can make, and one past the size
-// from which the bottom-up build takes its subtrees one by one, whose last
-// parent lacks a right child.
+// The benchmark's size, one past the size at which the drain looks further
+// ahead by more than the pops it samples, so that the drain takes every form
+// its choice can make, and one past the size from which the bottom-up build
+// takes its subtrees one by one, whose last parent lacks a right child.
+std::vector<std::size_t> pastTheThresholds() {
+  return {66666, static_cast<std::size_t>(sift::kDeepPrefetchSize + sift::kSampledPops) + 3,
+          static_cast<std::size_t>(sift::kCacheOrderAbove) + 6};
+}
+
+// Every size up to a few hundred, and those.
 std::vector<std::size_t> sizes() {
   std::vector<std::size_t> all = sizesUpTo(300);
-  all.push_back(66666);
-  all.push_back(static_cast<std::size_t>(sift::kDeepPrefetchSize + sift::kSampledPops) + 3);
-  all.push_back(static_cast<std::size_t>(sift::kCacheOrderAbove) + 6);
+  for (std::size_t n : pastTheThresholds()) all.push_back(n);
   return all;
 }
 
@@ -404,17 +407,20 @@ class PlainRulesOnEveryPath : public testing::TestWithParam<std::tuple<Input, si
   }
   const Input& input() const { return std::get<0>(GetParam()); }
   sift::PathId path() const { return std::get<1>(GetParam()); }
+  void expectEveryMethodAsItsPlainForm(const std::vector<std::size_t>& sizes, bool everyType) const;
 };
 
-// Every engineered method of the study, as timed and as counted, on every
-// path, leaves and pops every bit where its plain form does, and tells the
-// same comparisons and exchanges.
-// On every element type it runs on: a record's payload shows where each
-// equal key went.
-TEST_P(PlainRulesOnEveryPath, EveryEngineeredMethodDoesWhatItsPlainFormDoes) {
+// Every engineered method of the study, as timed and as counted, on this
+// path, leaves and pops every bit where its plain form does at these sizes,
+// and tells the same comparisons and exchanges: on doubles, or on every
+// element type it runs on, where a record's payload shows where each equal
+// key went.
+void PlainRulesOnEveryPath::expectEveryMethodAsItsPlainForm(const std::vector<std::size_t>& sizes,
+                                                            bool everyType) const {
   study::forEachType([&](auto tag) {
     using T = typename decltype(tag)::type;
-    for (std::size_t n : sizes()) {
+    if (!everyType && !std::is_same_v<T, double>) return;
+    for (std::size_t n : sizes) {
       const std::optional<std::vector<T>> input = inputOf<T>(this->input(), n);
       if (!input) return;
       for (const study::Method& method : study::kMethods) {
@@ -432,6 +438,19 @@ TEST_P(PlainRulesOnEveryPath, EveryEngineeredMethodDoesWhatItsPlainFormDoes) {
       }
     }
   });
+}
+
+TEST_P(PlainRulesOnEveryPath, EveryEngineeredMethodDoesWhatItsPlainFormDoes) {
+  expectEveryMethodAsItsPlainForm(sizesUpTo(300), /*everyType=*/true);
+}
+
+// The same on doubles past the sizes at which the drain looks further ahead
+// and the bottom-up build takes its subtrees one by one, where each input
+// leads the drain to a form of its own. The kernels of the other types are
+// held to their plain forms past those sizes by ElementTypes.LargeArrays*
+// (tests/element_types_test.cpp), on every path for the builds.
+TEST_P(PlainRulesOnEveryPath, EveryEngineeredMethodDoesWhatItsPlainFormDoesPastTheThresholds) {
+  expectEveryMethodAsItsPlainForm(pastTheThresholds(), /*everyType=*/false);
 }
 
 // The leaf searches keep the tie rules of the build or the pop they vary: on
