@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "heap/cpu.h"
+#include "heap/pop.h"
 #include "study/counts.h"
 #include "study/methods.h"
 #include "study/workload.h"
@@ -189,6 +191,23 @@ TEST(StudyMoves, TheBottomUpBuildMatchesHandCountsWhereEveryFormWrites) {
 // take long to count in the sanitizers' build.
 constexpr std::int32_t kLargestSizeCounted = std::int32_t{1} << 18;
 
+// The sizes counted on T: up to a few dozen, and the study's up to
+// kLargestSizeCounted on doubles; on the other types, whose large arrays
+// take longest to make and count, the study's up to 2^16 and one past the
+// size from which the drain asks deeper levels.
+template <class T>
+std::vector<std::int32_t> sizesCounted() {
+  std::vector<std::int32_t> sizes;
+  for (std::int32_t n = 0; n < 64; ++n) sizes.push_back(n);
+  const std::int32_t largest =
+      std::is_same_v<T, double> ? kLargestSizeCounted : std::int32_t{1} << 16;
+  for (std::int32_t n : study::studySizes())
+    if (n <= largest) sizes.push_back(n);
+  if (!std::is_same_v<T, double>)
+    sizes.push_back(static_cast<std::int32_t>(sift::kDeepPrefetchSize + sift::kSampledPops) + 3);
+  return sizes;
+}
+
 // Each pop of an engineered drain sets one element aside and writes it back,
 // and moves one element up a level for each exchange of the rules: moves = 2
 // pops + exchanges, on every input and element type.
@@ -199,11 +218,7 @@ TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
       if (!drain.drains || drain.family != study::Family::kEngineered || !drain.runsOn<T>())
         continue;
       for (study::Distribution d : study::kDistributions) {
-        std::vector<std::int32_t> sizes;
-        for (std::int32_t n = 0; n < 64; ++n) sizes.push_back(n);
-        for (std::int32_t n : study::studySizes())
-          if (n <= kLargestSizeCounted) sizes.push_back(n);
-        for (std::int32_t n : sizes) {
+        for (std::int32_t n : sizesCounted<T>()) {
           const sift::Counts counts =
               study::countOperations(drain, study::makeData<T>(d, static_cast<std::size_t>(n)));
           ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(n) + counts.exchanges)
