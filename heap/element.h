@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "heap/simd.h"
 
@@ -110,6 +111,24 @@ inline T pick(bool take, const T& a, const T& b) {
   } else {
     return take ? a : b;
   }
+}
+
+// Whether T owns memory beside itself that its comparisons read, as a
+// string's characters: then T has data(), which points to it.
+template <class T, class = void>
+inline constexpr bool kOwnsData = false;
+template <class T>
+inline constexpr bool kOwnsData<T, std::void_t<decltype(std::declval<const T&>().data())>> =
+    !std::is_trivially_copyable<T>::value;
+
+// Asks the cache for what element owns (kOwnsData), and does nothing for
+// other types.
+template <class T>
+inline void prefetchOwned(const T& element) {
+#if defined(__GNUC__) || defined(__clang__)
+  if constexpr (kOwnsData<T>) __builtin_prefetch(static_cast<const void*>(element.data()));
+#endif
+  (void)element;
 }
 
 // Whether a and b are equal keys: == for arithmetic types, else neither

@@ -290,11 +290,58 @@ T popLeafSearch(T* data, std::int32_t& size, Tally& tally) {
   return top;
 }
 
+// The same pop for elements that take no selects (kSelects), whose
+// comparisons cost more than the wait for their loads: one level a round,
+// one comparison a level, and the largest goes into the slot it frees, as
+// std::pop_heap leaves it, so that no element leaves the array. In heaps
+// beyond the first cache each level asks for the slots three levels below
+// and for what the slots two levels below own (prefetchOwned), which the
+// level before asked for. (The move of the top is not told, as
+// popLeafSearch does not tell its move out.)
+template <class Isa, class T, class Tally>
+void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
+  static_assert(!kSelects<T>, "elements that take selects are popped by popLeafSearch()");
+  using Ties = DrainTies;
+  using Ops = OpsFor<T, Isa>;
+  if (--size <= 0) return;
+  const std::size_t heap = static_cast<std::size_t>(size);
+  const bool prefetch = size > kLeafSearchPrefetchSize;
+  T sinking = std::move(data[heap]);
+  data[heap] = std::move(data[0]);
+  std::size_t j = 0;
+  int levels = 0;
+  for (; 2 * j + 2 < heap; ++levels) {
+    if (prefetch && 8 * j + 14 < heap) {
+      for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+        Ops::prefetch(data, static_cast<std::int64_t>(at));
+      Ops::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+      for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+    }
+    tally.compared();
+    j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
+  }
+  if (2 * j + 1 < heap) {
+    j = 2 * j + 1;
+    ++levels;
+  }
+  const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
+  shiftDown(data, j, sunk, std::move(sinking), tally);
+}
+
 // Pops every element of the heap data[0..n), largest first, handing each to
-// popped, as n calls of popLeafSearch.
+// popped, as n calls of popLeafSearch. Elements that take no selects
+// (kSelects) are popped by popLeafSearchToLast and handed to popped in the
+// slots they free: the array ends ascending, and no element is destroyed.
 template <class Isa, class T, class Tally, class Popped>
 void drainLeafSearch(T* data, std::int32_t n, Tally& tally, Popped popped) {
-  for (std::int32_t size = n; size > 0;) popped(popLeafSearch<Isa>(data, size, tally));
+  if constexpr (!kSelects<T>) {
+    for (std::int32_t size = n; size > 0;) {
+      popLeafSearchToLast<Isa>(data, size, tally);
+      popped(data[size]);
+    }
+  } else {
+    for (std::int32_t size = n; size > 0;) popped(popLeafSearch<Isa>(data, size, tally));
+  }
 }
 
 }  // namespace sift

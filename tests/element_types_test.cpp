@@ -241,7 +241,8 @@ void expectSame(const Pairing<T>& pairing, const std::vector<T>& input, bool dra
   pairing.engineered(engineered.data(), static_cast<std::int32_t>(input.size()), seen);
   pairing.plainForm(plainArray.data(), input.size(), expected);
   const std::string what = std::string(pairing.name) + ", " + where;
-  // A drain leaves moved-from elements behind where T owns memory.
+  // Where T owns memory, a pop that hands its top out leaves moved-from
+  // elements behind (the drains' own arrays are checked below).
   if (!drains || std::is_trivially_copyable<T>::value) {
     ASSERT_EQ(exact(engineered, input.size()), exact(plainArray, input.size())) << what;
   }
@@ -322,6 +323,31 @@ TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
       }
     }
   });
+}
+
+// Elements that take no selects are popped by the drains into the slots they
+// free, as std::pop_heap does, so that none is destroyed: the array ends
+// holding the pops, ascending. (One pop at a time hands its top out.)
+TYPED_TEST(ElementTypes, DrainsWithoutSelectsLeaveThePopsInTheArray) {
+  using T = TypeParam;
+  if constexpr (sift::kSelects<T>) {
+    GTEST_SKIP() << study::kTypeName<T> << " takes selects";
+  } else {
+    ElementTypes<T>::forEachInput([](std::vector<T> input, const std::string& where) {
+      if (input.size() > 300) return;
+      Seen<T> ignored;
+      plain::buildBottomUp(input.data(), input.size(), ignored);
+      for (const Pairing<T>& drain : drains<T, sift::BaselinePath>()) {
+        const std::string name = drain.name;
+        if (name != "drain" && name != "drain_leaf_search") continue;
+        std::vector<T> heap = input;
+        Seen<T> seen;
+        drain.engineered(heap.data(), static_cast<std::int32_t>(heap.size()), seen);
+        ASSERT_EQ(heap, std::vector<T>(seen.pops.rbegin(), seen.pops.rend()))
+            << name << ", " << where;
+      }
+    });
+  }
 }
 
 // Whether T takes the vector kernels of heap/four_wide.h on Path.
