@@ -173,14 +173,21 @@ void siftTwoLowestLevels(T* data, std::int32_t size, std::int32_t first, std::in
 // down, in an order that gives what sifting them last first gives
 // (siftInCacheOrder), with the operations of Isa, a path of heap/simd.h. A
 // size below 2 leaves the array as it is. Elements that take no selects
-// (kSelects) are sifted last first, each by the branching sift.
+// (kSelects) are sifted each by the branching sift, in the same order.
 template <class Isa = BaselinePath, class T, class Tally>
 void buildBottomUp(T* data, std::int32_t size, Tally& tally) {
   using Ties = BottomUpTies;
   const std::int32_t lastParent = size / 2 - 1;
   if constexpr (!kSelects<T>) {
-    for (std::int32_t k = lastParent; k >= 0; --k)
+    const auto siftOne = [&](std::int32_t k) {
       siftDown<Ties, true>(data, size, k, std::move(data[k]), tally);
+    };
+    siftInCacheOrder<Ties, Isa>(
+        data, size,
+        [&](std::int32_t first, std::int32_t last) {
+          for (std::int32_t k = first; k >= last; --k) siftOne(k);
+        },
+        siftOne);
   } else {
     // Half the sifts start at a node whose children are leaves, a quarter at
     // one whose grandchildren are: these are the last nodes with a child that

@@ -54,12 +54,26 @@ inline int subtreeLevels() {
   return levels;
 }
 
+// The same for elements of T: fewer levels where an element's footprint
+// (kFootprint) is larger than a double's.
+template <class T>
+int subtreeLevelsOf() {
+  if constexpr (kFootprint<T> == kFootprint<double>) {
+    return subtreeLevels();
+  } else {
+    static const int levels =
+        levelsFilling(secondLevelCacheBytes() / (kFootprint<T> / kFootprint<double>),
+                      kSubtreeLevels, kMinSubtreeLevels, kMaxSubtreeLevels);
+    return levels;
+  }
+}
+
 // Calls siftNodes(first, last), which sifts the nodes from first down to
 // last, or siftAbove(k), which sifts node k, over every node with a child of a
 // heap of `size`, each node after every node below it. Up to
 // kCacheOrderAbove elements, and where mostlyStays, siftNodes takes them all,
 // last first. Else in an order that keeps what it works on in the cache:
-// subtrees of up to 2^subtreeLevels() nodes are built one after another, each
+// subtrees of up to 2^subtreeLevelsOf<T>() nodes are built one after another, each
 // whole, a level at a time from its lowest, and each node above them, with
 // siftAbove, as soon as both of its subtrees are built, depth first. A node's
 // sift changes only its own subtree, and depends on nothing else, so every
@@ -74,7 +88,7 @@ void siftInCacheOrder(const T* data, std::int32_t size, SiftNodes siftNodes, Sif
     return;
   }
   const int deepest = depthOf(size - 1);
-  const int rootDepth = std::max(0, deepest + 1 - subtreeLevels());
+  const int rootDepth = std::max(0, deepest + 1 - subtreeLevelsOf<T>());
   const std::int32_t firstRoot = (std::int32_t{1} << rootDepth) - 1;
   for (std::int32_t root = firstRoot; root <= 2 * firstRoot; ++root) {
     // Level l of the subtree: 2^l nodes from (root + 1) 2^l - 1 on.

@@ -4,6 +4,7 @@
 // (Scalar), and the few helpers that differ by type.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -120,6 +121,13 @@ inline constexpr bool kOwnsData = false;
 template <class T>
 inline constexpr bool kOwnsData<T, std::void_t<decltype(std::declval<const T&>().data())>> =
     !std::is_trivially_copyable<T>::value;
+
+// The bytes of memory an element of T takes in a heap's working set, at
+// least a double's: itself, and as much again for what it owns.
+template <class T>
+inline constexpr std::int64_t kFootprint = std::max<std::int64_t>(sizeof(double),
+                                                                  (kOwnsData<T> ? 2 : 1) *
+                                                                      sizeof(T));
 
 // Asks the cache for what element owns (kOwnsData), and does nothing for
 // other types.
