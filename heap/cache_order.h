@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "heap/cache.h"
+#include "heap/config.h"
 #include "heap/element.h"
 #include "heap/sift_down.h"
 #include "heap/simd.h"
@@ -48,7 +49,7 @@ bool mostlyStays(const T* data, std::int32_t size) {
 
 // The levels of the subtrees that siftInCacheOrder builds whole, from this
 // machine's second-level cache, read at the first call.
-inline int subtreeLevels() {
+HEAPBENCH_ALWAYS_INLINE inline int subtreeLevels() {
   static const int levels =
       levelsFilling(secondLevelCacheBytes(), kSubtreeLevels, kMinSubtreeLevels, kMaxSubtreeLevels);
   return levels;
@@ -57,7 +58,7 @@ inline int subtreeLevels() {
 // The same for elements of T: fewer levels where an element's footprint
 // (kFootprint) is larger than a double's.
 template <class T>
-int subtreeLevelsOf() {
+HEAPBENCH_ALWAYS_INLINE inline int subtreeLevelsOf() {
   if constexpr (kFootprint<T> == kFootprint<double>) {
     return subtreeLevels();
   } else {

@@ -21,26 +21,33 @@ enum class Form {
   kBranching,    // holes that move each element (std::move), a branch for each choice
 };
 
-// The form the kernels take for T. Doubles take the paths' kernels, which
-// were written for them. Other arithmetic types take the branch-free form,
-// whose selects the compiler makes cmov or blends: their comparisons are
-// cheap, and a branch on them a coin toss (floats and 32-bit integers also
-// take the vector kernels of heap/wide.h where a path has them). So do other
-// elements that copy as cheaply as two words (a key with a payload): their
-// drain, the longest job, gains more from the selects than their builds
-// lose. Elements that own memory, as strings do, take the branching form: a
-// select would copy them, and a branch costs little beside their comparison.
-template <class T>
+// The jobs whose kernels may take different forms on one type: the builds
+// (sifts down and up over data as drawn) and the drains (pops from the root).
+enum class Job { kBuild, kDrain };
+
+// The form the kernels of `job` take for T, the one place it is chosen.
+// Doubles take the paths' kernels, which were written for them. Other
+// arithmetic types take the branch-free form, whose selects the compiler
+// makes cmov or blends: their comparisons are cheap, and a branch on them a
+// coin toss (floats and 32-bit integers also take the vector kernels of
+// heap/wide.h where a path has them). Other elements that copy as cheaply as
+// two words (a key with a payload) take it in the drains, where it gains
+// more than it costs, and the branching form in the builds, whose sifts are
+// short and whose selects cost more beside them than their branches.
+// Elements that own memory, as strings do, take the branching form: a select
+// would copy them, and a branch costs little beside their comparison.
+template <class T, Job job>
 inline constexpr Form kFormOf = std::is_same<T, double>::value ? Form::kPathKernels
                                 : std::is_arithmetic<T>::value ||
-                                        (std::is_trivially_copyable<T>::value &&
+                                        (job == Job::kDrain &&
+                                         std::is_trivially_copyable<T>::value &&
                                          sizeof(T) <= 2 * sizeof(std::uint64_t))
                                     ? Form::kBranchFree
                                     : Form::kBranching;
 
-// Whether T takes a form whose selects copy elements.
-template <class T>
-inline constexpr bool kSelects = kFormOf<T> != Form::kBranching;
+// Whether T takes a form whose selects copy elements in `job`.
+template <class T, Job job>
+inline constexpr bool kSelects = kFormOf<T, job> != Form::kBranching;
 
 // Portable's operations over elements of type T, for every type but
 // double: the same results, ties and NaNs included, each a comparison and a

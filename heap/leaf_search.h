@@ -78,7 +78,7 @@ void shiftDown(T* data, std::size_t j, int levels, T sinking, Tally& tally) {
 // told). Writes all three slots of the path, due or not.
 template <class Ties, class T, class Tally>
 void leafSearchTwoLevels(T* data, std::size_t k, Tally& tally) {
-  static_assert(kSelects<T>, "the branch-free search copies elements");
+  static_assert(kSelects<T, Job::kBuild>, "the branch-free search copies elements");
   tally.compared();
   tally.compared();
   const std::size_t j = 2 * k + 1 + Ties::rightRises(data[2 * k + 1], data[2 * k + 2]);
@@ -116,7 +116,7 @@ void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
     stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(k - 1), true, tally);
   for (; k > 0; --k) {
     const std::size_t from = k - 1;
-    if constexpr (kSelects<T>) {
+    if constexpr (kSelects<T, Job::kBuild>) {
       if (4 * from + 6 < size && 8 * from + 7 >= size) {
         leafSearchTwoLevels<Ties>(data, from, tally);
         continue;
@@ -300,7 +300,8 @@ T popLeafSearch(T* data, std::int32_t& size, Tally& tally) {
 // popLeafSearch does not tell its move out.)
 template <class Isa, class T, class Tally>
 void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
-  static_assert(!kSelects<T>, "elements that take selects are popped by popLeafSearch()");
+  static_assert(!kSelects<T, Job::kDrain>,
+                "elements that take selects are popped by popLeafSearch()");
   using Ties = DrainTies;
   using Ops = OpsFor<T, Isa>;
   if (--size <= 0) return;
@@ -334,7 +335,7 @@ void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
 // slots they free: the array ends ascending, and no element is destroyed.
 template <class Isa, class T, class Tally, class Popped>
 void drainLeafSearch(T* data, std::int32_t n, Tally& tally, Popped popped) {
-  if constexpr (!kSelects<T>) {
+  if constexpr (!kSelects<T, Job::kDrain>) {
     for (std::int32_t size = n; size > 0;) {
       popLeafSearchToLast<Isa>(data, size, tally);
       popped(data[size]);

@@ -26,9 +26,9 @@ namespace sift {
 // one, for paths whose turns the processor foresees (those of an ascending
 // input): there it loads the levels below before the comparisons are done,
 // where the branch-free form waits for each load in turn. Same results.
-// Elements that take no selects (kSelects) are compared where they lie and
-// moved, never copied, whichever form is asked for.
-template <class Ties, bool Branching, class T, class Tally>
+// Elements that take no selects in `job` (kSelects) are compared where they
+// lie and moved, never copied, whichever form is asked for.
+template <class Ties, bool Branching, Job job, class T, class Tally>
 void siftDown(T* data, std::int32_t n, std::int32_t u, T sinking, Tally& tally) {
   assert(0 <= u && (u < n || u == 0));
   const std::size_t size = static_cast<std::size_t>(n);
@@ -36,7 +36,7 @@ void siftDown(T* data, std::int32_t n, std::int32_t u, T sinking, Tally& tally) 
   for (std::size_t left = 2 * hole + 1; left < size; left = 2 * hole + 1) {
     const std::size_t right = left + 1;
     std::size_t larger = left;
-    if constexpr (!kSelects<T>) {
+    if constexpr (!kSelects<T, job>) {
       if (right < size) {
         tally.compared();
         larger += Ties::rightRises(data[left], data[right]);
@@ -94,7 +94,7 @@ inline int depthOf(std::int32_t k) {
 // told to the tally, with the rules' comparisons and exchanges.
 template <class Ties, int Lanes, class Isa, class T, class Tally>
 void siftFixedLevels(T* data, std::int32_t n, std::int32_t k, int levels, Tally& tally) {
-  static_assert(kSelects<T>, "the branch-free sift copies elements");
+  static_assert(kSelects<T, Job::kBuild>, "the branch-free sift copies elements");
   using Ops = OpsFor<T, Isa>;
   assert(Lanes - 1 <= k && k < n);
   const std::size_t size = static_cast<std::size_t>(n);

@@ -330,8 +330,8 @@ TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
 // holding the pops, ascending. (One pop at a time hands its top out.)
 TYPED_TEST(ElementTypes, DrainsWithoutSelectsLeaveThePopsInTheArray) {
   using T = TypeParam;
-  if constexpr (sift::kSelects<T>) {
-    GTEST_SKIP() << study::kTypeName<T> << " takes selects";
+  if constexpr (sift::kSelects<T, sift::Job::kDrain>) {
+    GTEST_SKIP() << study::kTypeName<T> << " takes selects in the drains";
   } else {
     ElementTypes<T>::forEachInput([](std::vector<T> input, const std::string& where) {
       if (input.size() > 300) return;
@@ -363,10 +363,13 @@ constexpr bool takesWideKernels() {
 // The branch-free forms take the very steps of double's portable path, so
 // on keys without NaNs they make the same moves too, but where T takes the
 // vector kernels, which skip the writes of a vector of nodes that all stay;
-// moves are the one count the plain forms do not pin.
+// moves are the one count the plain forms do not pin. Each job where T
+// takes the branch-free form.
 TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
   using T = TypeParam;
-  if constexpr (sift::kFormOf<T> != sift::Form::kBranchFree) {
+  constexpr bool freeBuilds = sift::kFormOf<T, sift::Job::kBuild> == sift::Form::kBranchFree;
+  constexpr bool freeDrains = sift::kFormOf<T, sift::Job::kDrain> == sift::Form::kBranchFree;
+  if constexpr (!freeBuilds && !freeDrains) {
     GTEST_SKIP() << study::kTypeName<T> << " does not take the branch-free form";
   } else {
     const auto movesOf = [](const auto& pairings, auto input) {
@@ -390,12 +393,15 @@ TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
       }
       for (const double key : keys)
         if (std::isnan(key)) return;
-      const auto doubles = movesOf(builds<double, sift::Portable>(), keys);
-      this->onEveryPath([&](auto on) {
-        using Path = decltype(on);
-        if (takesWideKernels<T, Path>()) return;
-        ASSERT_EQ(movesOf(builds<T, Path>(), input), doubles) << Path::kName << ", " << where;
-      });
+      if constexpr (freeBuilds) {
+        const auto doubles = movesOf(builds<double, sift::Portable>(), keys);
+        this->onEveryPath([&](auto on) {
+          using Path = decltype(on);
+          if (takesWideKernels<T, Path>()) return;
+          ASSERT_EQ(movesOf(builds<T, Path>(), input), doubles) << Path::kName << ", " << where;
+        });
+      }
+      if (!freeDrains) return;
       Seen<double> ignored;
       plain::buildBottomUp(keys.data(), keys.size(), ignored);
       Seen<T> alsoIgnored;

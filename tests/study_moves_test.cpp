@@ -191,7 +191,9 @@ constexpr std::int32_t kLargestSizeCounted = std::int32_t{1} << 18;
 
 // Each pop of an engineered drain sets one element aside and writes it back,
 // and moves one element up a level for each exchange of the rules: moves = 2
-// pops + exchanges, on every input and element type.
+// pops + exchanges, on every input and element type. The drains that pop
+// elements without selects into the slots they free (all but one pop at a
+// time) leave the last element where it is: one pop fewer.
 TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
   study::forEachType([](auto tag) {
     using T = typename decltype(tag)::type;
@@ -203,10 +205,13 @@ TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
         for (std::int32_t n = 0; n < 64; ++n) sizes.push_back(n);
         for (std::int32_t n : study::studySizes())
           if (n <= kLargestSizeCounted) sizes.push_back(n);
+        const bool lastStays =
+            !sift::kSelects<T, sift::Job::kDrain> && std::string(drain.name) != "pop_each";
         for (std::int32_t n : sizes) {
           const sift::Counts counts =
               study::countOperations(drain, study::makeData<T>(d, static_cast<std::size_t>(n)));
-          ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(n) + counts.exchanges)
+          const std::int32_t pops = lastStays ? std::max(0, n - 1) : n;
+          ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(pops) + counts.exchanges)
               << study::kTypeName<T> << "/" << drain.name << ", " << study::nameOf(d)
               << ", n = " << n;
         }
