@@ -33,7 +33,10 @@ namespace sift {
 // Pops of heaps above this many elements ask the cache for the slots four,
 // five and six levels below each round of three, which the next round loads:
 // they pay once the heap is well beyond the second cache, and cost nothing
-// that the noise shows from about the first cache's size up to there.
+// that the noise shows from about the first cache's size up to there. The
+// searches of elements that own memory (kOwnsData), one level a round, ask
+// from the same size for the slots three levels below and for what those two
+// levels below own.
 constexpr std::int32_t kLeafSearchPrefetchSize = std::int32_t{1} << 12;
 
 // Whether a and b have the same bits: whether a slot still holds a value.
@@ -125,6 +128,14 @@ void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
     std::size_t j = from;
     int levels = 0;
     for (; 2 * j + 2 < size; ++levels) {
+      if constexpr (kOwnsData<T>) {
+        if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
+          for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+          for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+        }
+      }
       tally.compared();
       j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
     }
@@ -192,6 +203,14 @@ void buildMcDiarmidReed(T* data, std::int32_t n, Tally& tally) {
     std::size_t j = from;
     int levels = 0;
     for (; 2 * j + 2 < size; ++levels) {
+      if constexpr (kOwnsData<T>) {
+        if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
+          for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+          for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+        }
+      }
       bool right;
       if (winners.known(j)) {
         right = winners.right(j);

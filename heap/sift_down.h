@@ -16,9 +16,9 @@
 namespace sift {
 
 // Tuning constant, with its reason; docs/study.md has what was measured.
-// The drains' sifts of elements that own memory (kOwnsData) in heaps above
-// this many elements ask the cache ahead: beyond the first cache their
-// comparisons wait on the slots below and on the memory that those own.
+// Sifts of elements that own memory (kOwnsData) in heaps above this many
+// elements ask the cache ahead: beyond the first cache their comparisons
+// wait on the slots below and on the memory that those own.
 constexpr std::int32_t kOwnedPrefetchSize = std::int32_t{1} << 12;
 
 // Sinks `sinking`, bound for slot u, below every child within data[0..n) that
@@ -43,11 +43,11 @@ void siftDown(T* data, std::int32_t n, std::int32_t u, T sinking, Tally& tally) 
     const std::size_t right = left + 1;
     std::size_t larger = left;
     if constexpr (!kSelects<T, job>) {
-      // In the drains of large heaps of elements that own memory, the slots
-      // three levels below and what the slots two levels below own, which
-      // the level above asked for. Written out here, as GCC 12 deletes the
-      // prefetches of a helper.
-      if constexpr (job == Job::kDrain && kOwnsData<T>) {
+      // In large heaps of elements that own memory, the slots three levels
+      // below and what the slots two levels below own, which the level above
+      // asked for. Written out here, as GCC 12 deletes the prefetches of a
+      // helper (so in the leaf searches of heap/leaf_search.h).
+      if constexpr (kOwnsData<T>) {
         if (n > kOwnedPrefetchSize && 8 * hole + 14 < size) {
           for (std::size_t at = 8 * hole + 7; at < 8 * hole + 15; at += kPerCacheLine<T>)
             Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
