@@ -105,7 +105,8 @@ template <class Ties, class Isa, class T, class Tally>
 void siftUpperRun(T* data, std::int32_t n, std::int32_t first, std::int32_t last, bool branching,
                   Tally& tally) {
   if (branching) {
-    for (std::int32_t k = first; k >= last; --k) siftDown<Ties, true>(data, n, k, data[k], tally);
+    for (std::int32_t k = first; k >= last; --k)
+      siftDown<Ties, true, Job::kBuild>(data, n, k, data[k], tally);
     return;
   }
   // The deepest level that is full: every node above it has both children.
@@ -154,33 +155,40 @@ void siftTwoLowestLevels(T* data, std::int32_t size, std::int32_t first, std::in
                                  for (std::int32_t k = from; k >= to; --k)
                                    stepToLeaves<Ties, Isa>(data, size, k, true, tally);
                                });
-  siftSkippingStays<Ties, Isa>(data, size, std::min(first, lastAboveLeaves),
-                               std::max(last, lastAboveGrandchildren + 1), tally, never,
-                               [&](std::int32_t from, std::int32_t to, bool) {
-                                 for (std::int32_t k = from; k >= to; --k) {
-                                   // Grandchildren are counted in 64 bits, which hold four times
-                                   // any index.
-                                   if (4 * std::int64_t{k} + 6 < size) {
-                                     twoStepsToLeaves<Ties, Isa>(data, size, k, tally);
-                                   } else {
-                                     siftDown<Ties, false>(data, size, k, data[k], tally);
-                                   }
-                                 }
-                               });
+  siftSkippingStays<Ties, Isa>(
+      data, size, std::min(first, lastAboveLeaves), std::max(last, lastAboveGrandchildren + 1),
+      tally, never, [&](std::int32_t from, std::int32_t to, bool) {
+        for (std::int32_t k = from; k >= to; --k) {
+          // Grandchildren are counted in 64 bits, which hold four times
+          // any index.
+          if (4 * std::int64_t{k} + 6 < size) {
+            twoStepsToLeaves<Ties, Isa>(data, size, k, tally);
+          } else {
+            siftDown<Ties, false, Job::kBuild>(data, size, k, data[k], tally);
+          }
+        }
+      });
 }
 
 // Arranges data[0..size) in max-heap order by sifting every internal node
 // down, in an order that gives what sifting them last first gives
 // (siftInCacheOrder), with the operations of Isa, a path of heap/simd.h. A
 // size below 2 leaves the array as it is. Elements that take no selects
-// (kSelects) are sifted last first, each by the branching sift.
+// (kSelects) are sifted each by the branching sift, in the same order.
 template <class Isa = BaselinePath, class T, class Tally>
 void buildBottomUp(T* data, std::int32_t size, Tally& tally) {
   using Ties = BottomUpTies;
   const std::int32_t lastParent = size / 2 - 1;
-  if constexpr (!kSelects<T>) {
-    for (std::int32_t k = lastParent; k >= 0; --k)
-      siftDown<Ties, true>(data, size, k, std::move(data[k]), tally);
+  if constexpr (!kSelects<T, Job::kBuild>) {
+    const auto siftOne = [&](std::int32_t k) {
+      siftDown<Ties, true, Job::kBuild>(data, size, k, std::move(data[k]), tally);
+    };
+    siftInCacheOrder<Ties, Isa>(
+        data, size,
+        [&](std::int32_t first, std::int32_t last) {
+          for (std::int32_t k = first; k >= last; --k) siftOne(k);
+        },
+        siftOne);
   } else {
     // Half the sifts start at a node whose children are leaves, a quarter at
     // one whose grandchildren are: these are the last nodes with a child that
@@ -211,7 +219,7 @@ void buildBottomUp(T* data, std::int32_t size, Tally& tally) {
         },
         // Few nodes, whose paths leave the cache: the branching form, whose loads
         // go out before the comparisons are done.
-        [&](std::int32_t k) { siftDown<Ties, true>(data, size, k, data[k], tally); });
+        [&](std::int32_t k) { siftDown<Ties, true, Job::kBuild>(data, size, k, data[k], tally); });
   }
 }
 

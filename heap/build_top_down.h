@@ -39,7 +39,7 @@ constexpr int kBranchFreeRise = 4;
 // because an insertion's end, a coin toss on random data, is not guessed.
 template <class Ties, class T, class Tally>
 void siftRiserUp(T* data, std::int32_t j, Tally& tally) {
-  static_assert(kSelects<T>, "the branch-free climb copies elements");
+  static_assert(kSelects<T, Job::kBuild>, "the branch-free climb copies elements");
   constexpr int kLevels = kBranchFreeRise;
   assert(j >= (1 << kLevels) - 1);
   const T rising = data[j];
@@ -77,7 +77,7 @@ void siftRiserUp(T* data, std::int32_t j, Tally& tally) {
 // faster with GCC without it (see docs/against_libraries.md).
 template <class Ties, class T, class Tally>
 HEAPBENCH_NOINLINE void siftPairUp(T* data, std::int32_t j, Tally& tally) {
-  static_assert(kSelects<T>, "the climb in pairs copies elements");
+  static_assert(kSelects<T, Job::kBuild>, "the climb in pairs copies elements");
   assert(j >= 1 && j % 2 == 1 && Ties::passes(data[(j - 1) / 2], data[j]));
   const T first = data[j], second = data[j + 1];
   std::size_t above = static_cast<std::size_t>(j - 1) / 2;  // where first is bound
@@ -139,7 +139,7 @@ inline bool startsLevel(std::int32_t k) { return ((k + 1) & k) == 0; }
 template <class Isa = BaselinePath, class T, class Tally>
 void buildTopDown(T* data, std::int32_t size, Tally& tally) {
   using Ties = TopDownTies;
-  if constexpr (!kSelects<T>) {
+  if constexpr (!kSelects<T, Job::kBuild>) {
     for (std::int32_t i = 1; i < size; ++i) siftUp<Ties>(data, i, tally);
   } else {
     // Up to 7, a parent may lie among the next eight.

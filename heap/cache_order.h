@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "heap/cache.h"
+#include "heap/config.h"
 #include "heap/element.h"
 #include "heap/sift_down.h"
 #include "heap/simd.h"
@@ -48,10 +49,24 @@ bool mostlyStays(const T* data, std::int32_t size) {
 
 // The levels of the subtrees that siftInCacheOrder builds whole, from this
 // machine's second-level cache, read at the first call.
-inline int subtreeLevels() {
+HEAPBENCH_ALWAYS_INLINE inline int subtreeLevels() {
   static const int levels =
       levelsFilling(secondLevelCacheBytes(), kSubtreeLevels, kMinSubtreeLevels, kMaxSubtreeLevels);
   return levels;
+}
+
+// The same for elements of T: fewer levels where an element's footprint
+// (kFootprint) is larger than a double's.
+template <class T>
+HEAPBENCH_ALWAYS_INLINE inline int subtreeLevelsOf() {
+  if constexpr (kFootprint<T> == kFootprint<double>) {
+    return subtreeLevels();
+  } else {
+    static const int levels =
+        levelsFilling(secondLevelCacheBytes() / (kFootprint<T> / kFootprint<double>),
+                      kSubtreeLevels, kMinSubtreeLevels, kMaxSubtreeLevels);
+    return levels;
+  }
 }
 
 // Calls siftNodes(first, last), which sifts the nodes from first down to
@@ -59,7 +74,7 @@ inline int subtreeLevels() {
 // heap of `size`, each node after every node below it. Up to
 // kCacheOrderAbove elements, and where mostlyStays, siftNodes takes them all,
 // last first. Else in an order that keeps what it works on in the cache:
-// subtrees of up to 2^subtreeLevels() nodes are built one after another, each
+// subtrees of up to 2^subtreeLevelsOf<T>() nodes are built one after another, each
 // whole, a level at a time from its lowest, and each node above them, with
 // siftAbove, as soon as both of its subtrees are built, depth first. A node's
 // sift changes only its own subtree, and depends on nothing else, so every
@@ -74,7 +89,7 @@ void siftInCacheOrder(const T* data, std::int32_t size, SiftNodes siftNodes, Sif
     return;
   }
   const int deepest = depthOf(size - 1);
-  const int rootDepth = std::max(0, deepest + 1 - subtreeLevels());
+  const int rootDepth = std::max(0, deepest + 1 - subtreeLevelsOf<T>());
   const std::int32_t firstRoot = (std::int32_t{1} << rootDepth) - 1;
   for (std::int32_t root = firstRoot; root <= 2 * firstRoot; ++root) {
     // Level l of the subtree: 2^l nodes from (root + 1) 2^l - 1 on.

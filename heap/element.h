@@ -4,9 +4,11 @@
 // (Scalar), and the few helpers that differ by type.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "heap/simd.h"
 
@@ -19,26 +21,33 @@ enum class Form {
   kBranching,    // holes that move each element (std::move), a branch for each choice
 };
 
-// The form the kernels take for T. Doubles take the paths' kernels, which
-// were written for them. Other arithmetic types take the branch-free form,
-// whose selects the compiler makes cmov or blends: their comparisons are
-// cheap, and a branch on them a coin toss (floats and 32-bit integers also
-// take the vector kernels of heap/wide.h where a path has them). So do other
-// elements that copy as cheaply as two words (a key with a payload): their
-// drain, the longest job, gains more from the selects than their builds
-// lose. Elements that own memory, as strings do, take the branching form: a
-// select would copy them, and a branch costs little beside their comparison.
-template <class T>
+// The jobs whose kernels may take different forms on one type: the builds
+// (sifts down and up over data as drawn) and the drains (pops from the root).
+enum class Job { kBuild, kDrain };
+
+// The form the kernels of `job` take for T, the one place it is chosen.
+// Doubles take the paths' kernels, which were written for them. Other
+// arithmetic types take the branch-free form, whose selects the compiler
+// makes cmov or blends: their comparisons are cheap, and a branch on them a
+// coin toss (floats and 32-bit integers also take the vector kernels of
+// heap/wide.h where a path has them). Other elements that copy as cheaply as
+// two words (a key with a payload) take it in the drains, where it gains
+// more than it costs, and the branching form in the builds, whose sifts are
+// short and whose selects cost more beside them than their branches.
+// Elements that own memory, as strings do, take the branching form: a select
+// would copy them, and a branch costs little beside their comparison.
+template <class T, Job job>
 inline constexpr Form kFormOf = std::is_same<T, double>::value ? Form::kPathKernels
                                 : std::is_arithmetic<T>::value ||
-                                        (std::is_trivially_copyable<T>::value &&
+                                        (job == Job::kDrain &&
+                                         std::is_trivially_copyable<T>::value &&
                                          sizeof(T) <= 2 * sizeof(std::uint64_t))
                                     ? Form::kBranchFree
                                     : Form::kBranching;
 
-// Whether T takes a form whose selects copy elements.
-template <class T>
-inline constexpr bool kSelects = kFormOf<T> != Form::kBranching;
+// Whether T takes a form whose selects copy elements in `job`.
+template <class T, Job job>
+inline constexpr bool kSelects = kFormOf<T, job> != Form::kBranching;
 
 // Portable's operations over elements of type T, for every type but
 // double: the same results, ties and NaNs included, each a comparison and a
@@ -110,6 +119,31 @@ inline T pick(bool take, const T& a, const T& b) {
   } else {
     return take ? a : b;
   }
+}
+
+// Whether T owns memory beside itself that its comparisons read, as a
+// string's characters: then T has data(), which points to it.
+template <class T, class = void>
+inline constexpr bool kOwnsData = false;
+template <class T>
+inline constexpr bool kOwnsData<T, std::void_t<decltype(std::declval<const T&>().data())>> =
+    !std::is_trivially_copyable<T>::value;
+
+// The bytes of memory an element of T takes in a heap's working set, at
+// least a double's: itself, and as much again for what it owns.
+template <class T>
+inline constexpr std::int64_t kFootprint = std::max<std::int64_t>(sizeof(double),
+                                                                  (kOwnsData<T> ? 2 : 1) *
+                                                                      sizeof(T));
+
+// Asks the cache for what element owns (kOwnsData), and does nothing for
+// other types.
+template <class T>
+inline void prefetchOwned(const T& element) {
+#if defined(__GNUC__) || defined(__clang__)
+  if constexpr (kOwnsData<T>) __builtin_prefetch(static_cast<const void*>(element.data()));
+#endif
+  (void)element;
 }
 
 // Whether a and b are equal keys: == for arithmetic types, else neither

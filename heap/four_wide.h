@@ -169,7 +169,7 @@ HEAPBENCH_AVX2_CODE void siftTwoLowestLevels(T* data, std::int32_t size, std::in
   to = std::max(last, lastAboveGrandchildren + 1);
   // The last nodes above the leaves may lack grandchildren.
   for (; k >= to && 4 * std::int64_t{k} + 6 >= size; --k)
-    siftDown<Ties, false>(data, size, k, data[k], tally);
+    siftDown<Ties, false, Job::kBuild>(data, size, k, data[k], tally);
   for (; k - (kNodes - 1) >= to; k -= kNodes) twoStepsToLeaves<Ties>(data, k - (kNodes - 1), tally);
   _mm256_zeroupper();
   for (; k >= to; --k) sift::twoStepsToLeaves<Ties, Isa>(data, size, k, tally);

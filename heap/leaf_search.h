@@ -33,7 +33,10 @@ namespace sift {
 // Pops of heaps above this many elements ask the cache for the slots four,
 // five and six levels below each round of three, which the next round loads:
 // they pay once the heap is well beyond the second cache, and cost nothing
-// that the noise shows from about the first cache's size up to there.
+// that the noise shows from about the first cache's size up to there. The
+// searches of elements that own memory (kOwnsData), one level a round, ask
+// from the same size for the slots three levels below and for what those two
+// levels below own.
 constexpr std::int32_t kLeafSearchPrefetchSize = std::int32_t{1} << 12;
 
 // Whether a and b have the same bits: whether a slot still holds a value.
@@ -78,7 +81,7 @@ void shiftDown(T* data, std::size_t j, int levels, T sinking, Tally& tally) {
 // told). Writes all three slots of the path, due or not.
 template <class Ties, class T, class Tally>
 void leafSearchTwoLevels(T* data, std::size_t k, Tally& tally) {
-  static_assert(kSelects<T>, "the branch-free search copies elements");
+  static_assert(kSelects<T, Job::kBuild>, "the branch-free search copies elements");
   tally.compared();
   tally.compared();
   const std::size_t j = 2 * k + 1 + Ties::rightRises(data[2 * k + 1], data[2 * k + 2]);
@@ -116,7 +119,7 @@ void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
     stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(k - 1), true, tally);
   for (; k > 0; --k) {
     const std::size_t from = k - 1;
-    if constexpr (kSelects<T>) {
+    if constexpr (kSelects<T, Job::kBuild>) {
       if (4 * from + 6 < size && 8 * from + 7 >= size) {
         leafSearchTwoLevels<Ties>(data, from, tally);
         continue;
@@ -125,6 +128,14 @@ void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
     std::size_t j = from;
     int levels = 0;
     for (; 2 * j + 2 < size; ++levels) {
+      if constexpr (kOwnsData<T>) {
+        if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
+          for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+          for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+        }
+      }
       tally.compared();
       j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
     }
@@ -192,6 +203,14 @@ void buildMcDiarmidReed(T* data, std::int32_t n, Tally& tally) {
     std::size_t j = from;
     int levels = 0;
     for (; 2 * j + 2 < size; ++levels) {
+      if constexpr (kOwnsData<T>) {
+        if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
+          for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+          for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+        }
+      }
       bool right;
       if (winners.known(j)) {
         right = winners.right(j);
@@ -290,11 +309,59 @@ T popLeafSearch(T* data, std::int32_t& size, Tally& tally) {
   return top;
 }
 
+// The same pop for elements that take no selects (kSelects), whose
+// comparisons cost more than the wait for their loads: one level a round,
+// one comparison a level, and the largest goes into the slot it frees, as
+// std::pop_heap leaves it, so that no element leaves the array. In heaps
+// beyond the first cache each level asks for the slots three levels below
+// and for what the slots two levels below own (prefetchOwned), which the
+// level before asked for. (The move of the top is not told, as
+// popLeafSearch does not tell its move out.)
+template <class Isa, class T, class Tally>
+void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
+  static_assert(!kSelects<T, Job::kDrain>,
+                "elements that take selects are popped by popLeafSearch()");
+  using Ties = DrainTies;
+  using Ops = OpsFor<T, Isa>;
+  if (--size <= 0) return;
+  const std::size_t heap = static_cast<std::size_t>(size);
+  const bool prefetch = size > kLeafSearchPrefetchSize;
+  T sinking = std::move(data[heap]);
+  data[heap] = std::move(data[0]);
+  std::size_t j = 0;
+  int levels = 0;
+  for (; 2 * j + 2 < heap; ++levels) {
+    if (prefetch && 8 * j + 14 < heap) {
+      for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+        Ops::prefetch(data, static_cast<std::int64_t>(at));
+      Ops::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+      for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+    }
+    tally.compared();
+    j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
+  }
+  if (2 * j + 1 < heap) {
+    j = 2 * j + 1;
+    ++levels;
+  }
+  const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
+  shiftDown(data, j, sunk, std::move(sinking), tally);
+}
+
 // Pops every element of the heap data[0..n), largest first, handing each to
-// popped, as n calls of popLeafSearch.
+// popped, as n calls of popLeafSearch. Elements that take no selects
+// (kSelects) are popped by popLeafSearchToLast and handed to popped in the
+// slots they free: the array ends ascending, and no element is destroyed.
 template <class Isa, class T, class Tally, class Popped>
 void drainLeafSearch(T* data, std::int32_t n, Tally& tally, Popped popped) {
-  for (std::int32_t size = n; size > 0;) popped(popLeafSearch<Isa>(data, size, tally));
+  if constexpr (!kSelects<T, Job::kDrain>) {
+    for (std::int32_t size = n; size > 0;) {
+      popLeafSearchToLast<Isa>(data, size, tally);
+      popped(data[size]);
+    }
+  } else {
+    for (std::int32_t size = n; size > 0;) popped(popLeafSearch<Isa>(data, size, tally));
+  }
 }
 
 }  // namespace sift

@@ -103,8 +103,8 @@ HEAPBENCH_ALWAYS_INLINE inline bool sinkPast(T* data, std::int64_t& i, std::int6
 template <class Ties, Descent form, class T, class Tally>
 void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
   assert(n >= 0);
-  if constexpr (form == Descent::kBranching || !kSelects<T>) {
-    return siftDown<Ties, true>(data, n, 0, std::move(sinking), tally);
+  if constexpr (form == Descent::kBranching || !kSelects<T, Job::kDrain>) {
+    return siftDown<Ties, true, Job::kDrain>(data, n, 0, std::move(sinking), tally);
   } else {
     using Isa = OpsFor<T, BaselinePath>;
     using Pair = typename Isa::Pair;
@@ -218,7 +218,7 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
       if (!sinkPast<Ties>(data, i, k, data[k], sinking, tally)) return;
     }
     // The last levels, where some grandchildren are missing.
-    siftDown<Ties, false>(data, n, static_cast<std::int32_t>(i), sinking, tally);
+    siftDown<Ties, false, Job::kDrain>(data, n, static_cast<std::int32_t>(i), sinking, tally);
   }
 }
 
@@ -244,6 +244,21 @@ template <class T, class Tally>
 T pop(T* data, std::int32_t& size, Tally& tally) {
   if (size - 1 > kDeepPrefetchSize) return pop<Descent::kBranchFreeDeep>(data, size, tally);
   return pop<Descent::kBranchFree>(data, size, tally);
+}
+
+// Removes the largest of data[0..size), assuming max-heap order, into the
+// slot it frees, data[size - 1], lowers size and restores the order over the
+// rest with the branching sift, as std::pop_heap does: nothing leaves the
+// array, so no element is destroyed. For elements that take no selects
+// (kSelects), whose drain leaves the array ascending. The move of the top
+// into the freed slot is not told, as pop() does not tell its move out.
+template <class T, class Tally>
+void popToLast(T* data, std::int32_t& size, Tally& tally) {
+  static_assert(!kSelects<T, Job::kDrain>, "elements that take selects are popped by pop()");
+  if (--size <= 0) return;
+  T sinking = std::move(data[size]);
+  data[size] = std::move(data[0]);
+  siftDown<DrainTies, true, Job::kDrain>(data, size, 0, std::move(sinking), tally);
 }
 
 // Pops while size is above until, with the sift of the given form.
@@ -319,12 +334,16 @@ PathSample samplePaths(T* data, std::int32_t& size, Tally& tally, Popped& popped
 // requests to the cache, which would only crowd out the levels already on
 // their way; elsewhere the branch-free sift with the requests that the size
 // calls for. Elements that take no selects (kSelects) take the branching sift
-// throughout.
+// throughout, each popped into the slot it frees (popToLast) and handed to
+// popped there: the array ends ascending, as std::sort_heap leaves it.
 template <class T, class Tally, class Popped>
 void drain(T* data, std::int32_t n, Tally& tally, Popped popped) {
   std::int32_t size = n;
-  if constexpr (!kSelects<T>) {
-    popDownTo<Descent::kBranching>(data, size, 0, tally, popped);
+  if constexpr (!kSelects<T, Job::kDrain>) {
+    while (size > 0) {
+      popToLast(data, size, tally);
+      popped(data[size]);
+    }
     return;
   } else {
     const PathSample sample = samplePaths(data, size, tally, popped);

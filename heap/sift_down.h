@@ -15,6 +15,12 @@
 
 namespace sift {
 
+// Tuning constant, with its reason; docs/study.md has what was measured.
+// Sifts of elements that own memory (kOwnsData) in heaps above this many
+// elements ask the cache ahead: beyond the first cache their comparisons
+// wait on the slots below and on the memory that those own.
+constexpr std::int32_t kOwnedPrefetchSize = std::int32_t{1} << 12;
+
 // Sinks `sinking`, bound for slot u, below every child within data[0..n) that
 // passes it, assuming u < n (or u = 0 in an empty heap, whose slot 0 gets
 // the value) and that the subtrees below u are heaps; Ties says which child
@@ -26,9 +32,9 @@ namespace sift {
 // one, for paths whose turns the processor foresees (those of an ascending
 // input): there it loads the levels below before the comparisons are done,
 // where the branch-free form waits for each load in turn. Same results.
-// Elements that take no selects (kSelects) are compared where they lie and
-// moved, never copied, whichever form is asked for.
-template <class Ties, bool Branching, class T, class Tally>
+// Elements that take no selects in `job` (kSelects) are compared where they
+// lie and moved, never copied, whichever form is asked for.
+template <class Ties, bool Branching, Job job, class T, class Tally>
 void siftDown(T* data, std::int32_t n, std::int32_t u, T sinking, Tally& tally) {
   assert(0 <= u && (u < n || u == 0));
   const std::size_t size = static_cast<std::size_t>(n);
@@ -36,7 +42,19 @@ void siftDown(T* data, std::int32_t n, std::int32_t u, T sinking, Tally& tally) 
   for (std::size_t left = 2 * hole + 1; left < size; left = 2 * hole + 1) {
     const std::size_t right = left + 1;
     std::size_t larger = left;
-    if constexpr (!kSelects<T>) {
+    if constexpr (!kSelects<T, job>) {
+      // In large heaps of elements that own memory, the slots three levels
+      // below and what the slots two levels below own, which the level above
+      // asked for. Written out here, as GCC 12 deletes the prefetches of a
+      // helper (so in the leaf searches of heap/leaf_search.h).
+      if constexpr (kOwnsData<T>) {
+        if (n > kOwnedPrefetchSize && 8 * hole + 14 < size) {
+          for (std::size_t at = 8 * hole + 7; at < 8 * hole + 15; at += kPerCacheLine<T>)
+            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * hole + 14));
+          for (std::size_t at = 4 * hole + 3; at < 4 * hole + 7; ++at) prefetchOwned(data[at]);
+        }
+      }
       if (right < size) {
         tally.compared();
         larger += Ties::rightRises(data[left], data[right]);
@@ -94,7 +112,7 @@ inline int depthOf(std::int32_t k) {
 // told to the tally, with the rules' comparisons and exchanges.
 template <class Ties, int Lanes, class Isa, class T, class Tally>
 void siftFixedLevels(T* data, std::int32_t n, std::int32_t k, int levels, Tally& tally) {
-  static_assert(kSelects<T>, "the branch-free sift copies elements");
+  static_assert(kSelects<T, Job::kBuild>, "the branch-free sift copies elements");
   using Ops = OpsFor<T, Isa>;
   assert(Lanes - 1 <= k && k < n);
   const std::size_t size = static_cast<std::size_t>(n);

@@ -29,7 +29,7 @@ std::int32_t stepToLeaves(T* data, std::int32_t n, std::int32_t k, bool counted,
   const std::int32_t left = 2 * k + 1;
   const std::int32_t right = left + 1;
   std::int32_t larger = left;
-  if constexpr (!kSelects<T>) {
+  if constexpr (!kSelects<T, Job::kBuild>) {
     if (right < n) {
       if (counted) tally.compared();
       larger += Ties::rightRises(data[left], data[right]);
@@ -68,7 +68,7 @@ std::int32_t stepToLeaves(T* data, std::int32_t n, std::int32_t k, bool counted,
 // by idempotence the second step changes nothing.
 template <class Ties, class Isa, class T, class Tally>
 void twoStepsToLeaves(T* data, std::int32_t n, std::int32_t k, Tally& tally) {
-  static_assert(kSelects<T>, "the branch-free steps copy elements");
+  static_assert(kSelects<T, Job::kBuild>, "the branch-free steps copy elements");
   // All four grandchildren present (the last is 4k + 6), and leaves.
   assert(0 <= k && 4 * std::int64_t{k} + 6 < n && 8 * std::int64_t{k} + 7 >= n);
   // Whether the first step swaps, worked out here rather than returned by it:

@@ -241,7 +241,8 @@ void expectSame(const Pairing<T>& pairing, const std::vector<T>& input, bool dra
   pairing.engineered(engineered.data(), static_cast<std::int32_t>(input.size()), seen);
   pairing.plainForm(plainArray.data(), input.size(), expected);
   const std::string what = std::string(pairing.name) + ", " + where;
-  // A drain leaves moved-from elements behind where T owns memory.
+  // Where T owns memory, a pop that hands its top out leaves moved-from
+  // elements behind (the drains' own arrays are checked below).
   if (!drains || std::is_trivially_copyable<T>::value) {
     ASSERT_EQ(exact(engineered, input.size()), exact(plainArray, input.size())) << what;
   }
@@ -324,6 +325,31 @@ TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
   });
 }
 
+// Elements that take no selects are popped by the drains into the slots they
+// free, as std::pop_heap does, so that none is destroyed: the array ends
+// holding the pops, ascending. (One pop at a time hands its top out.)
+TYPED_TEST(ElementTypes, DrainsWithoutSelectsLeaveThePopsInTheArray) {
+  using T = TypeParam;
+  if constexpr (sift::kSelects<T, sift::Job::kDrain>) {
+    GTEST_SKIP() << study::kTypeName<T> << " takes selects in the drains";
+  } else {
+    ElementTypes<T>::forEachInput([](std::vector<T> input, const std::string& where) {
+      if (input.size() > 300) return;
+      Seen<T> ignored;
+      plain::buildBottomUp(input.data(), input.size(), ignored);
+      for (const Pairing<T>& drain : drains<T, sift::BaselinePath>()) {
+        const std::string name = drain.name;
+        if (name != "drain" && name != "drain_leaf_search") continue;
+        std::vector<T> heap = input;
+        Seen<T> seen;
+        drain.engineered(heap.data(), static_cast<std::int32_t>(heap.size()), seen);
+        ASSERT_EQ(heap, std::vector<T>(seen.pops.rbegin(), seen.pops.rend()))
+            << name << ", " << where;
+      }
+    });
+  }
+}
+
 // Whether T takes the vector kernels of heap/four_wide.h on Path.
 template <class T, class Path>
 constexpr bool takesWideKernels() {
@@ -337,10 +363,13 @@ constexpr bool takesWideKernels() {
 // The branch-free forms take the very steps of double's portable path, so
 // on keys without NaNs they make the same moves too, but where T takes the
 // vector kernels, which skip the writes of a vector of nodes that all stay;
-// moves are the one count the plain forms do not pin.
+// moves are the one count the plain forms do not pin. Each job where T
+// takes the branch-free form.
 TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
   using T = TypeParam;
-  if constexpr (sift::kFormOf<T> != sift::Form::kBranchFree) {
+  constexpr bool freeBuilds = sift::kFormOf<T, sift::Job::kBuild> == sift::Form::kBranchFree;
+  constexpr bool freeDrains = sift::kFormOf<T, sift::Job::kDrain> == sift::Form::kBranchFree;
+  if constexpr (!freeBuilds && !freeDrains) {
     GTEST_SKIP() << study::kTypeName<T> << " does not take the branch-free form";
   } else {
     const auto movesOf = [](const auto& pairings, auto input) {
@@ -364,12 +393,15 @@ TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
       }
       for (const double key : keys)
         if (std::isnan(key)) return;
-      const auto doubles = movesOf(builds<double, sift::Portable>(), keys);
-      this->onEveryPath([&](auto on) {
-        using Path = decltype(on);
-        if (takesWideKernels<T, Path>()) return;
-        ASSERT_EQ(movesOf(builds<T, Path>(), input), doubles) << Path::kName << ", " << where;
-      });
+      if constexpr (freeBuilds) {
+        const auto doubles = movesOf(builds<double, sift::Portable>(), keys);
+        this->onEveryPath([&](auto on) {
+          using Path = decltype(on);
+          if (takesWideKernels<T, Path>()) return;
+          ASSERT_EQ(movesOf(builds<T, Path>(), input), doubles) << Path::kName << ", " << where;
+        });
+      }
+      if (!freeDrains) return;
       Seen<double> ignored;
       plain::buildBottomUp(keys.data(), keys.size(), ignored);
       Seen<T> alsoIgnored;

@@ -429,9 +429,16 @@ void PlainRulesOnEveryPath::expectEveryMethodAsItsPlainForm(const std::vector<st
             std::string(study::kTypeName<T>) + "/" + method.name + ", n = " + std::to_string(n);
         const Outcome<T> expected = observe(*study::plainFormOf(method), path(), *input);
         const Outcome<T> observed = observe(method, path(), *input);
-        ASSERT_EQ(elementBits(runTimed(method, path(), *input)), elementBits(expected.left))
+        // Where T owns memory, a plain drain leaves moved-from elements
+        // behind, and the engineered ones the pops (tests/element_types_test.cpp):
+        // there the timed run is held to the counted one.
+        const bool leftsDiffer = method.drains && !std::is_trivially_copyable<T>::value;
+        ASSERT_EQ(elementBits(runTimed(method, path(), *input)),
+                  elementBits(leftsDiffer ? observed.left : expected.left))
             << where << ", as timed";
-        ASSERT_EQ(elementBits(observed.left), elementBits(expected.left)) << where;
+        if (!leftsDiffer) {
+          ASSERT_EQ(elementBits(observed.left), elementBits(expected.left)) << where;
+        }
         ASSERT_EQ(elementBits(observed.pops), elementBits(expected.pops)) << where;
         ASSERT_EQ(observed.counts.comparisons, expected.counts.comparisons) << where;
         ASSERT_EQ(observed.counts.exchanges, expected.counts.exchanges) << where;

@@ -38,8 +38,10 @@ TEST(SiftForms, BranchingAndBranchFreeSinksAgreeInBitsAndCounts) {
     for (std::int32_t u = 0; u < n; ++u) {
       std::vector<double> branchFree = array, branching = array;
       sift::Counts free, branch;
-      sift::siftDown<sift::BottomUpTies, false>(branchFree.data(), n, u, branchFree[u], free);
-      sift::siftDown<sift::BottomUpTies, true>(branching.data(), n, u, branching[u], branch);
+      sift::siftDown<sift::BottomUpTies, false, sift::Job::kBuild>(branchFree.data(), n, u,
+                                                                   branchFree[u], free);
+      sift::siftDown<sift::BottomUpTies, true, sift::Job::kBuild>(branching.data(), n, u,
+                                                                  branching[u], branch);
       ASSERT_EQ(bitsOf(branching), bitsOf(branchFree)) << "n = " << n << ", u = " << u;
       ASSERT_EQ(branch.comparisons, free.comparisons) << "n = " << n << ", u = " << u;
       ASSERT_EQ(branch.exchanges, free.exchanges) << "n = " << n << ", u = " << u;
@@ -64,11 +66,11 @@ TEST(SiftDeathTest, EachBrokenAssumptionStopsTheProgram) {
        [](double* d, sift::NoTally& t) { sift::siftUp<sift::TopDownTies>(d, 0, t); }},
       {"sinking from past the end",
        [](double* d, sift::NoTally& t) {
-         sift::siftDown<sift::BottomUpTies, false>(d, 3, 3, 0.0, t);
+         sift::siftDown<sift::BottomUpTies, false, sift::Job::kBuild>(d, 3, 3, 0.0, t);
        }},
       {"sinking from a negative slot",
        [](double* d, sift::NoTally& t) {
-         sift::siftDown<sift::BottomUpTies, false>(d, 3, -1, 0.0, t);
+         sift::siftDown<sift::BottomUpTies, false, sift::Job::kBuild>(d, 3, -1, 0.0, t);
        }},
       {"a step at a leaf",
        [](double* d, sift::NoTally& t) {

@@ -210,7 +210,9 @@ std::vector<std::int32_t> sizesCounted() {
 
 // Each pop of an engineered drain sets one element aside and writes it back,
 // and moves one element up a level for each exchange of the rules: moves = 2
-// pops + exchanges, on every input and element type.
+// pops + exchanges, on every input and element type. The drains that pop
+// elements without selects into the slots they free (all but one pop at a
+// time) leave the last element where it is: one pop fewer.
 TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
   study::forEachType([](auto tag) {
     using T = typename decltype(tag)::type;
@@ -218,10 +220,13 @@ TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
       if (!drain.drains || drain.family != study::Family::kEngineered || !drain.runsOn<T>())
         continue;
       for (study::Distribution d : study::kDistributions) {
+        const bool lastStays =
+            !sift::kSelects<T, sift::Job::kDrain> && std::string(drain.name) != "pop_each";
         for (std::int32_t n : sizesCounted<T>()) {
           const sift::Counts counts =
               study::countOperations(drain, study::makeData<T>(d, static_cast<std::size_t>(n)));
-          ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(n) + counts.exchanges)
+          const std::int32_t pops = lastStays ? std::max(0, n - 1) : n;
+          ASSERT_EQ(counts.moves, 2 * static_cast<std::uint64_t>(pops) + counts.exchanges)
               << study::kTypeName<T> << "/" << drain.name << ", " << study::nameOf(d)
               << ", n = " << n;
         }

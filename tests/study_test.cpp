@@ -162,6 +162,9 @@ TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
       const std::vector<T> values = study::makeData<T>(GetParam(), n);
       for (const study::Method& method : study::kMethods) {
         if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        // Where T owns memory, a plain drain leaves moved-from elements, and the
+        // engineered ones the pops (tests/element_types_test.cpp holds those).
+        if (method.drains && !std::is_trivially_copyable<T>::value) continue;
         ASSERT_EQ(elementBits(runTimed(method, values)),
                   elementBits(runTimed(*study::plainFormOf(method), values)))
             << whereOf<T>(method, n);
