@@ -522,6 +522,31 @@ def load_study_file(path):
     return load_study(text)
 
 
+def merged_study(parts):
+    """One Study of the Studies of parts, the outputs of one build's study
+    run in several processes (say one type each). Raises StudyError where a
+    part's build lists other types or methods than the first's, or where two
+    parts measured the same benchmark."""
+    first = parts[0]
+    whole = Study()
+    whole.types, whole.methods = first.types, first.methods
+    listed = (first.types, vars(first.methods))
+    for index, part in enumerate(parts):
+        if (part.types, vars(part.methods)) != listed:
+            raise StudyError("part %d lists other types or methods than the first: not the same build"
+                             % (index + 1))
+        for type_name, medians in part.items():
+            into = whole.setdefault(type_name, Medians())
+            into.type_name, into.methods = type_name, first.methods
+            for key, by_size in medians.items():
+                again = sorted(set(by_size) & set(into.get(key, {})))
+                if again:
+                    raise StudyError("part %d measures %s/%s/%d again" % (index + 1, key[0], key[1], again[0]))
+                into.setdefault(key, {}).update(by_size)
+    ordered = Study((t, whole[t]) for t in study_names.in_order(set(whole), first.types))
+    ordered.types, ordered.methods = whole.types, whole.methods
+    return ordered
+
 def ratios(medians, pairs):
     """Rows of (distribution, n, [ratio or None per pair]) for every
     distribution and size measured: each pair (over, under) gives the median

@@ -16,7 +16,8 @@ study's output (see tools/study_methods.py).
 import argparse
 import sys
 
-from inputs import STUDY_ERRORS, StudyError, check_standard_output, command, load_study_file, report_failure
+from inputs import STUDY_ERRORS, StudyError, check_standard_output, command, load_study_file, merged_study, \
+    report_failure
 from study_methods import JOBS, methods_of
 
 DEFAULT_INPUT = "rand31"
@@ -120,20 +121,27 @@ def markdown(study, found, out):
 @command
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("json", help="heapbench-study's JSON output, or - for standard input")
+    parser.add_argument("json", nargs="+",
+                        help="heapbench-study's JSON output, or - for standard input; several are the parts of one"
+                             " build's run, say one process per type")
     parser.add_argument("--input", default=DEFAULT_INPUT, metavar="INPUT",
                         help="the input the times are of, in the study's spelling (default %s)" % DEFAULT_INPUT)
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     args = parser.parse_args(argv)
-    check_standard_output([args.json])
-    try:
-        study = load_study_file(args.json)
-        found = rows(study, args.input)
-        if not any(jobs for _, _, jobs in found):
-            measured = sorted({d for medians in study.values() for _, d in medians})
-            raise StudyError("no build or drain ran on %s (it holds %s)" % (args.input, ", ".join(measured)))
-    except STUDY_ERRORS as error:
-        return report_failure(args.json, error)
+    check_standard_output(args.json)
+    parts = []
+    for path in args.json:
+        try:
+            parts.append(load_study_file(path))
+            study = merged_study(parts)
+        except STUDY_ERRORS as error:
+            return report_failure(path, error)
+    found = rows(study, args.input)
+    if not any(jobs for _, _, jobs in found):
+        measured = sorted({d for medians in study.values() for _, d in medians})
+        where = args.json[0] if len(args.json) == 1 else "the inputs"
+        return report_failure(where, StudyError("no build or drain ran on %s (it holds %s)"
+                                                % (args.input, ", ".join(measured))))
     (markdown if args.markdown else table)(study, found, sys.stdout)
     return 0
 

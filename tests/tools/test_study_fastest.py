@@ -96,6 +96,30 @@ class Fastest(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual([line.split()[:2] for line in out.splitlines()[1:]], [["double", "16"], ["double", "256"]])
 
+    def test_parts_of_one_run_read_as_one(self):
+        document = json.loads(TYPES.read_text())
+        by_type = lambda b: b["run_name"].startswith(("float/", "string/"))  # noqa: E731
+        halves = [[b for b in document["benchmarks"] if by_type(b) == half] for half in (True, False)]
+        whole = run_tool(study_fastest, TYPES, "--markdown")
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for number, benchmarks in enumerate(halves + [halves[1][:1]]):
+                paths.append(pathlib.Path(folder) / ("part%d.json" % number))
+                paths[-1].write_text(json.dumps(dict(document, benchmarks=benchmarks)))
+            other = pathlib.Path(folder) / "other.json"
+            other.write_text(json.dumps(dict(document, context=dict(document["context"], types="double,float"),
+                                             benchmarks=halves[1])))
+            self.assertEqual(run_tool(study_fastest, paths[0], paths[1], "--markdown"), whole)
+            # (parts, the part reported, what is said of it)
+            cases = [((paths[0], paths[1], paths[2]), paths[2], "measures "),
+                     ((paths[0], other), other, "not the same build")]
+            for parts, named, said in cases:
+                with self.subTest(named.name):
+                    status, out, err = run_tool(study_fastest, *parts)
+                    self.assertEqual((status, out), (1, ""))
+                    self.assertTrue(err.startswith("%s: part " % named), err)
+                    self.assertIn(said, err)
+
     def test_an_input_without_builds_or_drains_is_reported(self):
         status, out, err = run_tool(study_fastest, DATA / "study.json")
         self.assertEqual((status, out), (1, ""))
