@@ -25,6 +25,7 @@
 #include "tests/cerr_capture.h"
 #include "tests/drain_forms.h"
 #include "tests/method_named.h"
+#include "tests/path_name.h"
 #include "tests/plain_heap.h"
 
 namespace sift {
@@ -549,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PlainRulesOnEveryPath,
                                           testing::ValuesIn(sift::compiledPaths())),
                          [](const testing::TestParamInfo<std::tuple<Input, sift::PathId>>& info) {
                            return std::get<0>(info.param).name + "_" +
-                                  sift::nameOf(std::get<1>(info.param));
+                                  tests::pathTestName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "heap/cpu.h"
 #include "tests/bits.h"
+#include "tests/path_name.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct AsTypes<sift::PathList<Paths...>> {
 struct PathName {
   template <class Path>
   static std::string GetName(int) {
-    return Path::kName;
+    return tests::pathTestName(sift::PathId::of<Path>());
   }
 };
 
