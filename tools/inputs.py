@@ -531,17 +531,16 @@ def merged_study(parts):
     whole = Study()
     whole.types, whole.methods = first.types, first.methods
     listed = (first.types, vars(first.methods))
-    for index, part in enumerate(parts):
+    for part in parts:
         if (part.types, vars(part.methods)) != listed:
-            raise StudyError("part %d lists other types or methods than the first: not the same build"
-                             % (index + 1))
+            raise StudyError("it lists other types or methods than the first part: not the same build")
         for type_name, medians in part.items():
             into = whole.setdefault(type_name, Medians())
             into.type_name, into.methods = type_name, first.methods
             for key, by_size in medians.items():
                 again = sorted(set(by_size) & set(into.get(key, {})))
                 if again:
-                    raise StudyError("part %d measures %s/%s/%d again" % (index + 1, key[0], key[1], again[0]))
+                    raise StudyError("it measures %s/%s/%d again" % (key[0], key[1], again[0]))
                 into.setdefault(key, {}).update(by_size)
     ordered = Study((t, whole[t]) for t in study_names.in_order(set(whole), first.types))
     ordered.types, ordered.methods = whole.types, whole.methods

@@ -129,11 +129,11 @@ def main(argv=None):
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     args = parser.parse_args(argv)
     check_standard_output(args.json)
-    parts = []
+    study = None
     for path in args.json:
         try:
-            parts.append(load_study_file(path))
-            study = merged_study(parts)
+            part = load_study_file(path)
+            study = merged_study([study, part]) if study else part
         except STUDY_ERRORS as error:
             return report_failure(path, error)
     found = rows(study, args.input)

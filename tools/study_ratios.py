@@ -11,7 +11,9 @@ Given the output of several study builds, each on its own standard library
 distribution and size with the ratio in each build, side by side, and then,
 per method and build, the worst ratio and how many cells are not below 1.
 Each build is named after its file, less the .json, with as many of the
-folders above it as tell it from the others. --grid keeps the sizes 2^10,
+folders above it as tell it from the others; with --parts the files are
+the parts of one build's run instead (say one process per type), read as
+one. --grid keeps the sizes 2^10,
 2^12, ..., 2^22 and 66666 only. Where the study measured element types
 besides double, each type's ratios follow double's, each line naming its type.
 """
@@ -21,7 +23,8 @@ import pathlib
 import sys
 
 import inputs
-from inputs import STUDY_ERRORS, check_standard_output, command, load_study_file, nothing_to_compare, report_failure
+from inputs import STUDY_ERRORS, check_standard_output, command, load_study_file, merged_study, nothing_to_compare, \
+    report_failure
 import study_names
 from study_methods import methods_of
 
@@ -153,13 +156,20 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("json", nargs="+", help="heapbench-study's JSON output, or - for standard input")
     parser.add_argument("--grid", action="store_true", help="only the sizes 2^10, 2^12, ..., 2^22 and 66666")
+    parser.add_argument("--parts", action="store_true",
+                        help="the files are the parts of one build's run, read as one")
     args = parser.parse_args(argv)
     sizes = GRID_SIZES if args.grid else None
     check_standard_output(args.json)
     builds = []
-    for path in args.json:
+    for index, path in enumerate(args.json):
         try:
-            builds.append(load_study_file(path))
+            study = load_study_file(path)
+            if args.parts and builds:
+                study = merged_study([builds.pop(), study])
+            builds.append(study)
+            if args.parts and index + 1 < len(args.json):
+                continue  # what the whole build compares is checked once it is read
             rows = [row[1:] for row in type_rows(builds[-1], sizes)]
             error = nothing_to_compare(rows, pairs_of(builds[-1]))
             if error:

@@ -117,7 +117,7 @@ class Fastest(unittest.TestCase):
                 with self.subTest(named.name):
                     status, out, err = run_tool(study_fastest, *parts)
                     self.assertEqual((status, out), (1, ""))
-                    self.assertTrue(err.startswith("%s: part " % named), err)
+                    self.assertTrue(err.startswith("%s: it " % named), err)
                     self.assertIn(said, err)
 
     def test_an_input_without_builds_or_drains_is_reported(self):

@@ -206,6 +206,20 @@ class Types(unittest.TestCase):
         self.assertEqual(lines[4:], [["float", "rand31", "1000", "0.500", "0.500", "1.500"],
                                      ["string", "rand31", "1000", "0.500", "0.250", "-"]])
 
+    def test_parts_of_one_run_read_as_one_build(self):
+        document = json.loads(self.PATH.read_text())
+        whole = run_tool(study_ratios, self.PATH)
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for number, kept in enumerate((lambda n: "/" in n, lambda n: "/" not in n)):
+                paths.append(pathlib.Path(folder) / ("part%d.json" % number))
+                paths[-1].write_text(json.dumps(dict(document, benchmarks=[
+                    b for b in document["benchmarks"] if kept(b["run_name"].split("/rand31/")[0])])))
+            self.assertEqual(run_tool(study_ratios, "--parts", *paths), whole)
+            status, out, err = run_tool(study_ratios, "--parts", paths[0], paths[0])
+        self.assertEqual((status, out), (1, ""))
+        self.assertRegex(err, r"^%s: it measures .* again\n$" % re.escape(str(paths[0])))
+
     def test_side_by_side_names_each_types_methods_as_their_benchmarks_do(self):
         builds = [load(self.PATH.read_text()), load((DATA / "study.json").read_text())]
         rows = study_ratios.side_by_side(builds)
