@@ -133,14 +133,14 @@ class StudyCountsOn : public testing::TestWithParam<Distribution> {};
 
 // Each engineered method makes the comparisons and exchanges of the rules,
 // as its plain form counts them (the plain forms' own counts are held to the
-// hand counts above), on every element type it runs on.
+// hand counts above), on every element type.
 TEST_P(StudyCountsOn, MatchThePlainRulesAtEverySmallSize) {
   study::forEachType([](auto tag) {
     using T = typename decltype(tag)::type;
     for (std::size_t n : someSizes()) {
       const std::vector<T> values = study::makeData<T>(GetParam(), n);
       for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        if (method.family != study::Family::kEngineered) continue;
         const sift::Counts counts = study::countOperations(method, values);
         const sift::Counts expected = study::countOperations(*study::plainFormOf(method), values);
         ASSERT_EQ(counts.comparisons, expected.comparisons) << whereOf<T>(method, n);
@@ -161,7 +161,7 @@ TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
     for (std::size_t n : sizes) {
       const std::vector<T> values = study::makeData<T>(GetParam(), n);
       for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        if (method.family != study::Family::kEngineered) continue;
         // Where T owns memory, a plain drain leaves moved-from elements, and the
         // engineered ones the pops (tests/element_types_test.cpp holds those).
         if (method.drains && !std::is_trivially_copyable<T>::value) continue;
@@ -203,7 +203,7 @@ TEST_P(StudyCountsOn, EachEngineeredMethodsCounterpartDoesItsJob) {
     for (std::size_t n : someSizes()) {
       const std::vector<T> values = study::makeData<T>(GetParam(), n);
       for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        if (method.family != study::Family::kEngineered) continue;
         ASSERT_EQ(jobDone(methodNamed(method.counterpart), values), jobDone(method, values))
             << whereOf<T>(method, n) << " against " << method.counterpart;
       }
@@ -505,19 +505,16 @@ std::set<Key> keysOf(study::Grid grid) {
   return keys;
 }
 
-// Calls f(type's name, method) for every method of kMethods on every type
-// it runs on.
+// Calls f(type's name, method) for every method of kMethods on every type.
 template <class F>
 void forEachMethodOnEachType(F f) {
   study::forEachType([&](auto tag) {
     using T = typename decltype(tag)::type;
-    for (const study::Method& method : study::kMethods)
-      if (method.runsOn<T>()) f(std::string(study::kTypeName<T>), method);
+    for (const study::Method& method : study::kMethods) f(std::string(study::kTypeName<T>), method);
   });
 }
 
-// The full grid is every method on every type it runs on, input and size,
-// each once; the standard library's and the floor run on every type.
+// The full grid is every method on every type, input and size, each once.
 TEST(StudyGrid, TheFullGridHasEveryMethodTypeInputAndSizeOnce) {
   const std::set<Key> keys = keysOf(study::Grid::kFull);
   EXPECT_EQ(keys.size(), study::studyGrid(study::Grid::kFull).size());
@@ -531,13 +528,6 @@ TEST(StudyGrid, TheFullGridHasEveryMethodTypeInputAndSizeOnce) {
       }
   });
   EXPECT_EQ(keys.size(), expected);
-  study::forEachType([&](auto tag) {
-    for (const study::Method& method : study::kMethods) {
-      if (!method.isHeapMethod() || method.family == study::Family::kStandardLibrary) {
-        EXPECT_TRUE(method.runsOn<typename decltype(tag)::type>()) << method.name;
-      }
-    }
-  });
 }
 
 // The default grid: on doubles, every method and input at each of its
