@@ -58,7 +58,7 @@ void expectHeap(const Method& method, const std::vector<T>& data) {
 // The counts of method run on what it starts from given values (see
 // prepare): for a drain, popping every element of the heap built of them
 // (that build is not counted). Throws BrokenMethod where it did not do its
-// job. method must run on T.
+// job.
 template <class T>
 sift::Counts countOperations(const Method& method, std::vector<T> values) {
   prepare(method, values);

@@ -44,14 +44,12 @@ std::vector<Cell> studyGrid(Grid grid) {
   std::vector<Cell> cells;
   forEachType([&](auto tag) {
     using T = typename decltype(tag)::type;
-    for (const Method& method : kMethods) {
-      if (!method.runsOn<T>()) continue;
+    for (const Method& method : kMethods)
       for (Distribution distribution : kDistributions)
         for (std::int32_t n : studySizes()) {
           const Cell cell{kTypeName<T>, &method, distribution, n};
           if (inGrid(grid, cell)) cells.push_back(cell);
         }
-    }
   });
   return cells;
 }

@@ -52,17 +52,16 @@ std::string nameOf(const Cell& cell);
 // increasing order.
 std::vector<std::int32_t> everyInputSizes();
 
-// Whether grid has the benchmark of cell, whose method runs on its type. The
-// default grid has, on doubles, every method on every input that varies by
-// sample at everyInputSizes() and on the others at the largest of them, and
-// every method but the plain forms on kLadderInputs at every size of
-// studySizes() up to that largest; on the other types, every method but the
-// plain forms on kTypeInputs at kTypeSizes. The rest only the full grid has.
+// Whether grid has the benchmark of cell. The default grid has, on doubles,
+// every method on every input that varies by sample at everyInputSizes() and
+// on the others at the largest of them, and every method but the plain forms
+// on kLadderInputs at every size of studySizes() up to that largest; on the
+// other types, every method but the plain forms on kTypeInputs at
+// kTypeSizes. The rest only the full grid has.
 bool inGrid(Grid grid, const Cell& cell);
 
 // The benchmarks of grid in the order they run: by type, in the order of
-// ElementTypes, then method, input and size; only the methods that run on
-// each type.
+// ElementTypes, then method, input and size.
 std::vector<Cell> studyGrid(Grid grid);
 
 // The grid the arguments ask for: the full one where one of argv[1..argc) is

@@ -95,8 +95,7 @@ constexpr const char* nameOf(Family family) {
   return "";
 }
 
-// A method's code on elements of type T: none (all null) where it does not
-// run on T.
+// A method's code on elements of type T; every method has it on every type.
 template <class T>
 struct Code {
   // The method on data[0..n), as timed, on the path heap/cpu.h chooses.
@@ -140,11 +139,6 @@ struct Method {
   template <class T>
   constexpr const Code<T>& on() const {
     return std::get<Code<T>>(codes);
-  }
-  // Whether it runs on elements of type T.
-  template <class T>
-  constexpr bool runsOn() const {
-    return on<T>().run != nullptr;
   }
   // Whether it makes or takes apart a heap, as every family but the floor does.
   constexpr bool isHeapMethod() const { return family != Family::kFloor; }

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     using T = typename decltype(tag)::type;
     const std::string type = study::namePrefix(study::kTypeName<T>);
     for (const study::Method& method : study::kMethods) {
-      if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+      if (method.family != study::Family::kEngineered) continue;
       for (study::Distribution distribution : study::kDistributions)
         for (std::int32_t n : study::studySizes())
           for (sift::PathId path : sift::compiledPaths()) {

@@ -414,8 +414,7 @@ class PlainRulesOnEveryPath : public testing::TestWithParam<std::tuple<Input, si
 // Every engineered method of the study, as timed and as counted, on this
 // path, leaves and pops every bit where its plain form does at these sizes,
 // and tells the same comparisons and exchanges: on doubles, or on every
-// element type it runs on, where a record's payload shows where each equal
-// key went.
+// element type, where a record's payload shows where each equal key went.
 void PlainRulesOnEveryPath::expectEveryMethodAsItsPlainForm(const std::vector<std::size_t>& sizes,
                                                             bool everyType) const {
   study::forEachType([&](auto tag) {
@@ -425,7 +424,7 @@ void PlainRulesOnEveryPath::expectEveryMethodAsItsPlainForm(const std::vector<st
       const std::optional<std::vector<T>> input = inputOf<T>(this->input(), n);
       if (!input) return;
       for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+        if (method.family != study::Family::kEngineered) continue;
         const std::string where =
             std::string(study::kTypeName<T>) + "/" + method.name + ", n = " + std::to_string(n);
         const Outcome<T> expected = observe(*study::plainFormOf(method), path(), *input);
@@ -478,7 +477,6 @@ TEST(LeafSearches, LeaveWhatTheSiftsTheyVaryLeaveWhereNoNaNTakesPart) {
       for (std::size_t n : someSizes) {
         const std::vector<T> input = study::makeData<T>(d, n);
         for (const auto& [variant, classic] : variants) {
-          if (!methodNamed(variant).template runsOn<T>()) continue;
           const Outcome<T> expected =
               observe(methodNamed(classic), sift::PathId::of<sift::Portable>(), input);
           const Outcome<T> observed =

@@ -48,14 +48,12 @@ std::vector<std::int32_t> everySize() {
   return sizes;
 }
 
-// The study's builds held to their plain forms on T: the engineered ones
-// that run on T.
+// The study's builds held to their plain forms on T: the engineered ones.
 template <class T>
 std::vector<const study::Method*> engineeredBuilds() {
   std::vector<const study::Method*> builds;
   for (const study::Method& method : study::kMethods)
-    if (method.family == study::Family::kEngineered && !method.drains && method.runsOn<T>())
-      builds.push_back(&method);
+    if (method.family == study::Family::kEngineered && !method.drains) builds.push_back(&method);
   return builds;
 }
 

@@ -1,5 +1,5 @@
 // Prints the counters that each of the study's methods must report on each
-// element type it runs on, one line for each method, type and counter:
+// element type, one line for each method, type and counter:
 // "<benchmark name's start> <counter> 1" where the study must report it, "... 0" where it
 // must not, the start being <method> on doubles and <type>/<method> on the
 // others. Every method reports its time and its
@@ -37,10 +37,7 @@ void print(const study::Method& method) {
 int main() {
   study::forEachType([](auto tag) {
     using T = typename decltype(tag)::type;
-    for (const study::Method& method : study::kMethods) {
-      if (!method.runsOn<T>()) continue;
-      print<T>(method);
-    }
+    for (const study::Method& method : study::kMethods) print<T>(method);
   });
   return 0;
 }

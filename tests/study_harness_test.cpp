@@ -82,7 +82,7 @@ std::string whereOf(const study::Method& method, Distribution d, std::size_t n) 
          ", n = " + std::to_string(n);
 }
 
-// Each test on every element type, through the methods that run on it.
+// Each test on every element type, through every method.
 template <class T>
 class StudyHarness : public testing::Test {};
 TYPED_TEST_SUITE(StudyHarness, tests::ElementTypes, tests::TypeNames);
@@ -90,7 +90,7 @@ TYPED_TEST_SUITE(StudyHarness, tests::ElementTypes, tests::TypeNames);
 TYPED_TEST(StudyHarness, EveryBuildLeavesAHeapOfItsInputAndPopsNothing) {
   using T = TypeParam;
   for (const study::Method& method : study::kMethods) {
-    if (method.drains || !method.isHeapMethod() || !method.runsOn<T>()) continue;
+    if (method.drains || !method.isHeapMethod()) continue;
     for (Distribution d : study::kDistributions)
       for (std::size_t n : smallSizes()) {
         const std::string where = whereOf<T>(method, d, n);
@@ -107,7 +107,7 @@ TYPED_TEST(StudyHarness, EveryBuildLeavesAHeapOfItsInputAndPopsNothing) {
 TYPED_TEST(StudyHarness, EveryDrainStartsFromAHeapAndPopsEveryElementLargestFirst) {
   using T = TypeParam;
   for (const study::Method& method : study::kMethods) {
-    if (!method.drains || !method.runsOn<T>()) continue;
+    if (!method.drains) continue;
     for (Distribution d : study::kDistributions)
       for (std::size_t n : smallSizes()) {
         const std::string where = whereOf<T>(method, d, n);
@@ -254,7 +254,6 @@ TYPED_TEST(StudyHarness, TimedRunsInARowStartFromOtherValuesWhereTheInputIsRando
 TYPED_TEST(StudyHarness, ReportedCountsAreTheCountingRunsPerElement) {
   using T = TypeParam;
   for (const study::Method& method : study::kMethods) {
-    if (!method.runsOn<T>()) continue;
     for (Distribution d : study::kDistributions)
       for (std::int32_t n : {16, 17, 100, 1000}) {
         const std::string where = whereOf<T>(method, d, static_cast<std::size_t>(n));

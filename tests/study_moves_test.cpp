@@ -217,8 +217,7 @@ TEST(StudyMoves, TheDrainsMoveTwicePerPopAndOncePerExchange) {
   study::forEachType([](auto tag) {
     using T = typename decltype(tag)::type;
     for (const study::Method& drain : study::kMethods) {
-      if (!drain.drains || drain.family != study::Family::kEngineered || !drain.runsOn<T>())
-        continue;
+      if (!drain.drains || drain.family != study::Family::kEngineered) continue;
       for (study::Distribution d : study::kDistributions) {
         const bool lastStays =
             !sift::kSelects<T, sift::Job::kDrain> && std::string(drain.name) != "pop_each";

@@ -20,11 +20,9 @@ TEST(StudyReports, MovesAreReportedWhereTheCountingRunCountsThem) {
   study::forEachType([](auto tag) {
     using T = typename decltype(tag)::type;
     const std::vector<T> values = study::makeData<T>(study::Distribution::kRand15, 100);
-    for (const study::Method& method : study::kMethods) {
-      if (!method.runsOn<T>()) continue;
+    for (const study::Method& method : study::kMethods)
       EXPECT_EQ(method.on<T>().movesCounted, study::countOperations(method, values).moves > 0)
           << study::kTypeName<T> << "/" << method.name;
-    }
   });
 }
 

@@ -129,25 +129,38 @@ std::string whereOf(const study::Method& method, std::size_t n) {
   return std::string(study::kTypeName<T>) + "/" + method.name + ", n = " + std::to_string(n);
 }
 
+// Calls f(method, values, where) for each engineered method on the values of
+// distribution at each of sizes, on every element type; where names the
+// case. A fatal failure in f ends that type's cases.
+template <class F>
+void forEachEngineeredCase(Distribution distribution, const std::vector<std::size_t>& sizes, F f) {
+  study::forEachType([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    for (std::size_t n : sizes) {
+      const std::vector<T> values = study::makeData<T>(distribution, n);
+      for (const study::Method& method : study::kMethods) {
+        if (method.family != study::Family::kEngineered) continue;
+        f(method, values, whereOf<T>(method, n));
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+  });
+}
+
 class StudyCountsOn : public testing::TestWithParam<Distribution> {};
 
 // Each engineered method makes the comparisons and exchanges of the rules,
 // as its plain form counts them (the plain forms' own counts are held to the
-// hand counts above), on every element type it runs on.
+// hand counts above), on every element type.
 TEST_P(StudyCountsOn, MatchThePlainRulesAtEverySmallSize) {
-  study::forEachType([](auto tag) {
-    using T = typename decltype(tag)::type;
-    for (std::size_t n : someSizes()) {
-      const std::vector<T> values = study::makeData<T>(GetParam(), n);
-      for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+  forEachEngineeredCase(
+      GetParam(), someSizes(),
+      [](const study::Method& method, const auto& values, const std::string& where) {
         const sift::Counts counts = study::countOperations(method, values);
         const sift::Counts expected = study::countOperations(*study::plainFormOf(method), values);
-        ASSERT_EQ(counts.comparisons, expected.comparisons) << whereOf<T>(method, n);
-        ASSERT_EQ(counts.exchanges, expected.exchanges) << whereOf<T>(method, n);
-      }
-    }
-  });
+        ASSERT_EQ(counts.comparisons, expected.comparisons) << where;
+        ASSERT_EQ(counts.exchanges, expected.exchanges) << where;
+      });
 }
 
 // Every bit where the plain method leaves it, a record's payload too;
@@ -156,21 +169,17 @@ TEST_P(StudyCountsOn, MatchThePlainRulesAtEverySmallSize) {
 TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
   std::vector<std::size_t> sizes = someSizes();
   sizes.push_back(static_cast<std::size_t>(exampleCount));
-  study::forEachType([&](auto tag) {
-    using T = typename decltype(tag)::type;
-    for (std::size_t n : sizes) {
-      const std::vector<T> values = study::makeData<T>(GetParam(), n);
-      for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+  forEachEngineeredCase(
+      GetParam(), sizes,
+      [](const study::Method& method, const auto& values, const std::string& where) {
+        using T = typename std::decay_t<decltype(values)>::value_type;
         // Where T owns memory, a plain drain leaves moved-from elements, and the
         // engineered ones the pops (tests/element_types_test.cpp holds those).
-        if (method.drains && !std::is_trivially_copyable<T>::value) continue;
+        if (method.drains && !std::is_trivially_copyable<T>::value) return;
         ASSERT_EQ(elementBits(runTimed(method, values)),
                   elementBits(runTimed(*study::plainFormOf(method), values)))
-            << whereOf<T>(method, n);
-      }
-    }
-  });
+            << where;
+      });
 }
 
 // What a method leaves: for a drain, the keys it pops, in order; for a
@@ -198,17 +207,12 @@ std::vector<std::string> jobDone(const study::Method& method, std::vector<T> val
 // Each engineered method's counterpart does its job: the same keys popped
 // in the same order, or a heap of the same elements.
 TEST_P(StudyCountsOn, EachEngineeredMethodsCounterpartDoesItsJob) {
-  study::forEachType([](auto tag) {
-    using T = typename decltype(tag)::type;
-    for (std::size_t n : someSizes()) {
-      const std::vector<T> values = study::makeData<T>(GetParam(), n);
-      for (const study::Method& method : study::kMethods) {
-        if (method.family != study::Family::kEngineered || !method.runsOn<T>()) continue;
+  forEachEngineeredCase(
+      GetParam(), someSizes(),
+      [](const study::Method& method, const auto& values, const std::string& where) {
         ASSERT_EQ(jobDone(methodNamed(method.counterpart), values), jobDone(method, values))
-            << whereOf<T>(method, n) << " against " << method.counterpart;
-      }
-    }
-  });
+            << where << " against " << method.counterpart;
+      });
 }
 
 // The comparisons counted of the standard library's methods stay within what
@@ -505,19 +509,16 @@ std::set<Key> keysOf(study::Grid grid) {
   return keys;
 }
 
-// Calls f(type's name, method) for every method of kMethods on every type
-// it runs on.
+// Calls f(type's name, method) for every method of kMethods on every type.
 template <class F>
 void forEachMethodOnEachType(F f) {
   study::forEachType([&](auto tag) {
     using T = typename decltype(tag)::type;
-    for (const study::Method& method : study::kMethods)
-      if (method.runsOn<T>()) f(std::string(study::kTypeName<T>), method);
+    for (const study::Method& method : study::kMethods) f(std::string(study::kTypeName<T>), method);
   });
 }
 
-// The full grid is every method on every type it runs on, input and size,
-// each once; the standard library's and the floor run on every type.
+// The full grid is every method on every type, input and size, each once.
 TEST(StudyGrid, TheFullGridHasEveryMethodTypeInputAndSizeOnce) {
   const std::set<Key> keys = keysOf(study::Grid::kFull);
   EXPECT_EQ(keys.size(), study::studyGrid(study::Grid::kFull).size());
@@ -531,13 +532,6 @@ TEST(StudyGrid, TheFullGridHasEveryMethodTypeInputAndSizeOnce) {
       }
   });
   EXPECT_EQ(keys.size(), expected);
-  study::forEachType([&](auto tag) {
-    for (const study::Method& method : study::kMethods) {
-      if (!method.isHeapMethod() || method.family == study::Family::kStandardLibrary) {
-        EXPECT_TRUE(method.runsOn<typename decltype(tag)::type>()) << method.name;
-      }
-    }
-  });
 }
 
 // The default grid: on doubles, every method and input at each of its

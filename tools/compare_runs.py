@@ -17,9 +17,8 @@ import math
 import statistics
 import sys
 
-from inputs import (LOG_ERRORS, METHODS, TRIALS, MissingModule, check_standard_output, command, read_log_file,
-                    report_failure, report_log, worst)
-from plotting import check_image, pyplot, save, shared_bins
+from inputs import LOG_ERRORS, METHODS, TRIALS, MissingModule, command, read_log_file, report_failure, report_log, worst
+from plotting import check_outputs, pyplot, save, shared_bins
 from summarize_run import number, runs, trial_count
 
 # The chance, accepted, of calling two runs of the same machine different.
@@ -126,9 +125,7 @@ def main(argv=None):
                         help="trials in a whole run (default %(default)s)")
     args = parser.parse_args(argv)
     names = (args.a, args.b)
-    check_standard_output(names)
-    if args.plot:
-        check_image(args.plot, names)
+    check_outputs(names, args.plot)
     test = mann_whitney_u()
 
     logs = []

@@ -512,14 +512,16 @@ def load_study(text):
     return study
 
 
-def load_study_file(path):
+def load_study_file(path, types=None):
     """load_study() of the file at path, or of standard input for "-", up to
-    MAX_INPUT characters."""
+    MAX_INPUT characters; only the types that types names, comma-separated,
+    where it is given (Study.only)."""
     with open_text(path) as source:
         text = source.read(MAX_INPUT + 1)
     if len(text) > MAX_INPUT:
         raise StudyError("it goes on beyond %d MiB, more than the tools read" % (MAX_INPUT >> 20))
-    return load_study(text)
+    study = load_study(text)
+    return study.only(types) if types else study
 
 
 def merged_study(parts):

@@ -140,9 +140,7 @@ def main(argv=None):
     args = parser.parse_args(argv)
     check_image(args.png, [args.json])
     try:
-        study = load_study_file(args.json)
-        if args.types:
-            study = study.only(args.types)
+        study = load_study_file(args.json, args.types)
     except STUDY_ERRORS as error:
         return report_failure(args.json, error)
     plot(study, args.png)

@@ -8,7 +8,7 @@ import stat
 import tempfile
 import zlib
 
-from inputs import CannotWrite, MissingModule, Refused, identity, refuse_input_as_output
+from inputs import CannotWrite, MissingModule, Refused, check_standard_output, identity, refuse_input_as_output
 
 # The one format the tools write, and the end of a file's name that asks for it.
 FORMAT = "PNG"
@@ -65,6 +65,15 @@ def check_image(path, inputs):
     refuse_input_as_output(path, identity(path), inputs)
     if replaceable(path) and not path.lower().endswith(SUFFIX):
         raise Refused("%s: not written: the tools write %s images only; name a %s file" % (path, FORMAT, SUFFIX))
+
+
+def check_outputs(inputs, image=None):
+    """Raises Refused unless a tool that prints, and draws into image where one
+    is named, may write them: standard output first, then the image, both
+    checked before any input is read."""
+    check_standard_output(inputs)
+    if image:
+        check_image(image, inputs)
 
 
 def write_whole(path, write):

@@ -21,9 +21,8 @@ import re
 import sys
 
 import inputs
-from inputs import (BAD_INPUT, COUNTERS, STUDY_ERRORS, check_standard_output, command, load_study_file,
-                    nothing_to_compare, report_failure)
-from plotting import DISTRIBUTIONS, check_image, colour, pyplot, save
+from inputs import BAD_INPUT, COUNTERS, STUDY_ERRORS, command, load_study_file, nothing_to_compare, report_failure
+from plotting import DISTRIBUTIONS, check_outputs, colour, pyplot, save
 import study_names
 from study_methods import methods_of
 
@@ -239,13 +238,9 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if args.floor and (args.counts or args.plot):
         parser.error("--floor takes neither --counts nor --plot")
-    check_standard_output([args.json])
-    if args.plot:
-        check_image(args.plot, [args.json])
+    check_outputs([args.json], args.plot)
     try:
-        study = load_study_file(args.json)
-        if args.types:
-            study = study.only(args.types)
+        study = load_study_file(args.json, args.types)
     except STUDY_ERRORS as error:
         return report_failure(args.json, error)
     if args.counts:

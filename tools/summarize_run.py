@@ -20,9 +20,8 @@ import re
 import statistics
 import sys
 
-from inputs import LOG_ERRORS, METHODS, TRIALS, check_standard_output, command, read_log_file, report_failure, \
-    report_log
-from plotting import check_image, pyplot, save, shared_bins
+from inputs import LOG_ERRORS, METHODS, TRIALS, command, read_log_file, report_failure, report_log
+from plotting import check_outputs, pyplot, save, shared_bins
 
 
 def trial_count(text):
@@ -98,9 +97,7 @@ def main(argv=None):
     parser.add_argument("--trials", type=trial_count, default=TRIALS,
                         help="trials in a whole run (default %(default)s)")
     args = parser.parse_args(argv)
-    check_standard_output([args.log])
-    if args.plot:
-        check_image(args.plot, [args.log])
+    check_outputs([args.log], args.plot)
 
     try:
         log = read_log_file(args.log, args.trials)
