@@ -37,9 +37,11 @@ constexpr int kBranchFreeRise = 4;
 // of their slots written with the value it ends with (its own where nothing
 // moves). Only a value that rises past them all takes the loop on. Fast
 // because an insertion's end, a coin toss on random data, is not guessed.
+// Elements that take no selects in builds (kSelects) climb by siftUp, whose
+// branches cost them less than the selects.
 template <class Ties, class T, class Tally>
 void siftRiserUp(T* data, std::int32_t j, Tally& tally) {
-  static_assert(kSelects<T, Job::kBuild>, "the branch-free climb copies elements");
+  if constexpr (!kSelects<T, Job::kBuild>) return siftUp<Ties>(data, j, tally);
   constexpr int kLevels = kBranchFreeRise;
   assert(j >= (1 << kLevels) - 1);
   const T rising = data[j];
@@ -77,7 +79,7 @@ void siftRiserUp(T* data, std::int32_t j, Tally& tally) {
 // faster with GCC without it (see docs/against_libraries.md).
 template <class Ties, class T, class Tally>
 HEAPBENCH_NOINLINE void siftPairUp(T* data, std::int32_t j, Tally& tally) {
-  static_assert(kSelects<T, Job::kBuild>, "the climb in pairs copies elements");
+  static_assert(kChecksRisers<T>, "the climb in pairs copies elements");
   assert(j >= 1 && j % 2 == 1 && Ties::passes(data[(j - 1) / 2], data[j]));
   const T first = data[j], second = data[j + 1];
   std::size_t above = static_cast<std::size_t>(j - 1) / 2;  // where first is bound
@@ -134,12 +136,12 @@ inline bool startsLevel(std::int32_t k) { return ((k + 1) & k) == 0; }
 
 // Arranges data[0..size) in max-heap order by sifting each element up in
 // turn, as if inserted one at a time, with the operations of Isa
-// (the path of heap/simd.h). Elements that take no selects (kSelects) are
-// each sifted up in turn by siftUp.
+// (the path of heap/simd.h). Elements that the check of risers may not copy
+// (kChecksRisers) are each sifted up in turn by siftUp.
 template <class Isa = BaselinePath, class T, class Tally>
 void buildTopDown(T* data, std::int32_t size, Tally& tally) {
   using Ties = TopDownTies;
-  if constexpr (!kSelects<T, Job::kBuild>) {
+  if constexpr (!kChecksRisers<T>) {
     for (std::int32_t i = 1; i < size; ++i) siftUp<Ties>(data, i, tally);
   } else {
     // Up to 7, a parent may lie among the next eight.

@@ -25,25 +25,35 @@ enum class Form {
 // (sifts down and up over data as drawn) and the drains (pops from the root).
 enum class Job { kBuild, kDrain };
 
+// Whether T copies as cheaply as two words, as a key with a payload does.
+template <class T>
+inline constexpr bool kCopiesCheaply = std::is_trivially_copyable<T>::value &&
+                                       sizeof(T) <= 2 * sizeof(std::uint64_t);
+
 // The form the kernels of `job` take for T, the one place it is chosen.
 // Doubles take the paths' kernels, which were written for them. Other
 // arithmetic types take the branch-free form, whose selects the compiler
 // makes cmov or blends: their comparisons are cheap, and a branch on them a
 // coin toss (floats and 32-bit integers also take the vector kernels of
-// heap/wide.h where a path has them). Other elements that copy as cheaply as
-// two words (a key with a payload) take it in the drains, where it gains
-// more than it costs, and the branching form in the builds, whose sifts are
-// short and whose selects cost more beside them than their branches.
+// heap/wide.h where a path has them). Other elements that copy cheaply (a
+// key with a payload) take it in the drains, where it gains more than it
+// costs, and the branching form in the builds, whose sifts are short and
+// whose selects cost more beside them than their branches.
 // Elements that own memory, as strings do, take the branching form: a select
 // would copy them, and a branch costs little beside their comparison.
 template <class T, Job job>
 inline constexpr Form kFormOf = std::is_same<T, double>::value ? Form::kPathKernels
                                 : std::is_arithmetic<T>::value ||
-                                        (job == Job::kDrain &&
-                                         std::is_trivially_copyable<T>::value &&
-                                         sizeof(T) <= 2 * sizeof(std::uint64_t))
+                                        (job == Job::kDrain && kCopiesCheaply<T>)
                                     ? Form::kBranchFree
                                     : Form::kBranching;
+
+// Whether the top-down build finds the elements that rise past their parents
+// eight at a time, by a check that copies them (heap/vector_checks.h), before
+// it climbs: every type that copies cheaply, whatever the form of its climbs
+// (kFormOf). A branch on whether each rises is a coin toss on random data.
+template <class T>
+inline constexpr bool kChecksRisers = kCopiesCheaply<T>;
 
 // Whether T takes a form whose selects copy elements in `job`.
 template <class T, Job job>

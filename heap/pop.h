@@ -113,6 +113,28 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
     // the heap: beyond the caches, lines past its end would only crowd out those
     // the sift reads. (Holding each request to the heap's last slot instead
     // slowed pops of patterned heaps by half.)
+    // Elements of fewer than eight a cache line, as records are, have lines
+    // between those of the slots that the requests below ask for (every
+    // eighth of a level from its first, and its last, which suits doubles):
+    // Between::ask asks for the rest, one request a line, in loops that the
+    // compiler unrolls. GCC 12 keeps the prefetches of this local class's
+    // function, forced inline (machine_code_prefetches counts them), where it
+    // deleted some of those of a helper outside siftRootDown.
+    struct Between {
+      HEAPBENCH_ALWAYS_INLINE static void ask(const T* data, std::int64_t i, std::int64_t n) {
+        constexpr std::int64_t kLine = kPerCacheLine<T>;
+        for (std::int64_t k = kLine; k < 15; k += kLine)
+          if (k % 8 != 0) Isa::prefetch(data, 16 * i + 15 + k);
+        if (deepPrefetch && 32 * i + 62 < n) {
+          for (std::int64_t k = kLine; k < 31; k += kLine)
+            if (k % 8 != 0) Isa::prefetchOnce(data, 32 * i + 31 + k);
+        }
+        if (deepPrefetch && 64 * i + 126 < n) {
+          for (std::int64_t k = kLine; k < 63; k += kLine)
+            if (k % 8 != 0) Isa::prefetchOnce(data, 64 * i + 63 + k);
+        }
+      }
+    };
     std::int64_t i = 0;
     // Three levels a round while all eight great-grandchildren are there, where
     // the compiler makes fast code of it.
@@ -146,6 +168,7 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
         Isa::prefetchOnce(data, 64 * i + 119);
         Isa::prefetchOnce(data, 64 * i + 126);
       }
+      if constexpr (kPerCacheLine<T> < 8) Between::ask(data, i, n);
       const T leftChild = data[left];
       const T rightChild = data[left + 1];
       const Pair g01 = Isa::loadPair(data + grandchildren),
@@ -200,6 +223,7 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
         Isa::prefetchOnce(data, 64 * i + 119);
         Isa::prefetchOnce(data, 64 * i + 126);
       }
+      if constexpr (kPerCacheLine<T> < 8) Between::ask(data, i, n);
       const T leftChild = data[left];
       const T rightChild = data[left + 1];
       const T g0 = data[grandchildren];

@@ -37,6 +37,10 @@ KERNELS = [
     # doubles, in both study programs and in the tests, which time them too.
     ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
     ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
+    # The study's drain on records, four to a cache line: the same rounds ask
+    # for every line of the same levels (5 prefetches a round four levels
+    # down, 31 in the deep form).
+    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::Drain, study::Record>\(", {"GNU": 72, "Clang": 36}),
     ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
     ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
     ("unit_tests", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
