@@ -113,9 +113,10 @@ HEAPBENCH_ALWAYS_INLINE inline void forEachOfEight(F& f, std::index_sequence<k..
 // one insertion feeds the next through two operations rather than through
 // memory; only a value that passes the fourth level climbs on in memory. Fast
 // because it takes no branch but that one, rare on random data, and each
-// value's slot is written once.
+// value's slot is written once. Kept out of the top-down build's loop, as
+// the pairs are, so that the loop's other paths stay as short as they were.
 template <class Ties, class Path, class T, class Tally>
-bool siftEightUp(T* data, std::int32_t i, Tally& tally) {
+HEAPBENCH_NOINLINE bool siftEightUp(T* data, std::int32_t i, Tally& tally) {
   static_assert(kSelects<T, Job::kBuild>, "the insertion of eight copies elements");
   static_assert(std::is_same<Ties, StopAtEqual>::value, "the mins and maxes make its choices");
   using H = Held<T, Path>;
@@ -223,12 +224,11 @@ void buildTopDown(T* data, std::int32_t size, Tally& tally) {
     // From the level with four above it, eights are inserted together.
     constexpr std::int32_t kFirstEight = 15;
     // Eight at a time: one vector comparison finds those that rise above their
-    // parents. Where none does (as on descending and equal inputs) the eight
-    // stay where they are, as the rules would leave them; where all do and the
-    // first passes its ancestor four levels up too (as on an ascending input,
-    // where each climbs to the root), siblings climb in pairs; else the eight
-    // are inserted together (siftEightUp), or, below slot 15 or under a NaN,
-    // only the risers, in order. The rest stay: an insertion changes one
+    // parents. Where all do (as on an ascending input, where each climbs to the
+    // root), siblings climb in pairs; where none does (as on descending and
+    // equal inputs) the eight stay where they are, as the rules would leave
+    // them; else the eight are inserted together (siftEightUp), or, below slot
+    // 15 or under a NaN, only the risers, in order. The rest stay: an insertion changes one
     // parent of the eight, its own, which it shares with its neighbour, and
     // only for a greater one. (The new parent is the riser, or the value from
     // the slot above, which the riser passed and so is no NaN; in a heap built
@@ -236,21 +236,13 @@ void buildTopDown(T* data, std::int32_t size, Tally& tally) {
     // neighbour not greater than the old parent is not greater than the new.)
     while (size - i >= 8) {
       unsigned rising = risers<Ties, Isa>(data, i);
-      if (rising == 0) {
+      if (rising == kAllEight) {  // an ascending input: siblings climb in pairs
+        for (std::int32_t k = i; k < i + 8; k += 2) siftPairUp<Ties>(data, k, tally);
+      } else if (rising == 0) {  // as on descending and equal inputs: on at once
         if (!std::is_same<Tally, NoTally>::value) {
           for (int k = 0; k < 8; ++k) tally.compared();
         }
-        i += 8;
-        continue;
-      }
-      if (rising == kAllEight &&
-          (i < kFirstEight ||
-           Ties::passes(data[(static_cast<std::size_t>(i) + 1) / 16 - 1], data[i]))) {
-        for (std::int32_t k = i; k < i + 8; k += 2) siftPairUp<Ties>(data, k, tally);
-        i += 8;
-        continue;
-      }
-      if (i < kFirstEight || !siftEightUp<Ties, Isa>(data, i, tally)) {
+      } else if (i < kFirstEight || !siftEightUp<Ties, Isa>(data, i, tally)) {
         if (!std::is_same<Tally, NoTally>::value) {
           for (unsigned stay = ~rising & kAllEight; stay != 0; stay &= stay - 1) tally.compared();
         }

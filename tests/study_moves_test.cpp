@@ -56,9 +56,8 @@ std::vector<CountCase> drainCases() {
 
 // Counted by hand. The top-down build inserts the first seven one by one, and
 // then, eight at a time, only those greater than their parents below slot 15,
-// all eight together from there on where one of them is; where all eight are
-// (and, from slot 15 on, the first passes its ancestor four levels up too), in
-// pairs of siblings. An insertion of one element that rises k levels makes
+// all eight together from there on where one of them is; where all eight are,
+// in pairs of siblings. An insertion of one element that rises k levels makes
 // k + 2 moves. A pair sets both aside and moves their parent
 // down (3), takes each level both pass with one move, and writes both back at
 // the root (2); where the first stops, it writes both (2) and the second
