@@ -55,9 +55,10 @@ std::vector<CountCase> drainCases() {
 }
 
 // Counted by hand. The top-down build inserts the first seven one by one, and
-// then, eight at a time, only those greater than their parents; where all
-// eight are, in pairs of siblings. An insertion of one element that rises k
-// levels makes k + 2 moves. A pair sets both aside and moves their parent
+// then, eight at a time, only those greater than their parents below slot 15,
+// all eight together from there on where one of them is; where all eight are,
+// in pairs of siblings. An insertion of one element that rises k levels makes
+// k + 2 moves. A pair sets both aside and moves their parent
 // down (3), takes each level both pass with one move, and writes both back at
 // the root (2); where the first stops, it writes both (2) and the second
 // climbs on alone; where the second stops, it writes both and the value they
@@ -94,18 +95,20 @@ TEST(StudyMoves, MatchHandCountsOnPairsAndRounds) {
        "top_down",
        {100, 50, 90, 10, 20, 30, 40, 5, 60, 1, 2, 95, 3, 4, 41, 70, 8},
        {24, 8, 16}},
-      // From slot 15 on, a riser's first four levels are written whether it
-      // passes them or not (1 + 4 moves). The first 15 stay (14
-      // comparisons). Of 15..30, 85 passes 80 and stops under 120 (2
-      // comparisons), 145 stops under 150 after three levels (4), 200 passes
-      // all four to the root (4, and 1 move there); 13 others stay. Of
-      // 31..38, 300 passes the four and then 200 in slot 0 (5 comparisons;
-      // 1 + 4, then 1 and 1 moves); 7 others stay.
+      // From slot 15 on, an eight with a riser among them is inserted
+      // together: its eight set aside and the fifteen slots of the eight and
+      // their ancestors three levels up written, whether they move or not
+      // (8 + 15 moves). The first 15 stay (14 comparisons). Of 15..22, 85
+      // passes 80 and stops under 120 (2 comparisons), 145 stops under 150
+      // after three levels (4), 200 passes all four to the root (4, and 1
+      // move there); 5 others stay, and all of 23..30. Of 31..38, 300 passes
+      // the four and then 200 in slot 0 (5 comparisons; 8 + 15, then 1 and 1
+      // moves); 7 others stay.
       {"risers from slot 15 on, that stop within four levels and beyond",
        "top_down",
        {150, 140, 130, 120, 110, 100, 90, 80, 70, 60, 50, 40,  30, 20, 10, 85, 1, 145, 2, 200,
         3,   4,   5,   6,   7,   8,   9,  1,  2,  3,  4,  300, 0,  0,  0,  0,  0, 0,   0},
-       {49, 13, 23}},
+       {49, 13, 49}},
   };
   for (const CountCase& c : drainCases()) ASSERT_EQ(c.method, std::string("drain")) << c.what;
   std::vector<CountCase> all(std::begin(cases), std::end(cases));
