@@ -152,7 +152,10 @@ void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
     siftInCacheOrder<Ties, Isa>(
         data, n,
         [&](std::int32_t first, std::int32_t last) {
-          for (std::int32_t k = first; k >= last; --k) siftOne(k);
+          for (std::int32_t k = first; k >= last; --k) {
+            prefetchOwnedFamily(data, n, k - kOwnedPrefetchAhead);
+            siftOne(k);
+          }
         },
         siftOne);
     return;
@@ -286,7 +289,10 @@ void buildMcDiarmidReed(T* data, std::int32_t n, Tally& tally) {
     siftInCacheOrder<Ties, Isa>(
         data, n,
         [&](std::int32_t first, std::int32_t last) {
-          for (std::int32_t k = first; k >= last; --k) siftOne(k);
+          for (std::int32_t k = first; k >= last; --k) {
+            prefetchOwnedFamily(data, n, k - kOwnedPrefetchAhead);
+            siftOne(k);
+          }
         },
         siftOne);
     return;
