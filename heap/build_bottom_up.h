@@ -174,7 +174,10 @@ void siftTwoLowestLevels(T* data, std::int32_t size, std::int32_t first, std::in
 // down, in an order that gives what sifting them last first gives
 // (siftInCacheOrder), with the operations of Isa, a path of heap/simd.h. A
 // size below 2 leaves the array as it is. Elements that take no selects
-// (kSelects) are sifted each by the branching sift, in the same order.
+// (kSelects) are sifted each by the branching sift, in the same order; those
+// that own memory (kOwnsData) ask the cache ahead for what the nodes to come
+// and their children own (prefetchOwnedFamily, written out in each build that
+// takes it: GCC 12 deletes the prefetches of one more helper).
 template <class Isa = BaselinePath, class T, class Tally>
 void buildBottomUp(T* data, std::int32_t size, Tally& tally) {
   using Ties = BottomUpTies;
@@ -186,7 +189,10 @@ void buildBottomUp(T* data, std::int32_t size, Tally& tally) {
     siftInCacheOrder<Ties, Isa>(
         data, size,
         [&](std::int32_t first, std::int32_t last) {
-          for (std::int32_t k = first; k >= last; --k) siftOne(k);
+          for (std::int32_t k = first; k >= last; --k) {
+            if constexpr (kOwnsData<T>) prefetchOwnedFamily(data, size, k - kOwnedPrefetchAhead);
+            siftOne(k);
+          }
         },
         siftOne);
   } else {

@@ -16,6 +16,7 @@
 #include "heap/climb.h"
 #include "heap/config.h"
 #include "heap/element.h"
+#include "heap/sift_down.h"
 #include "heap/simd.h"
 #include "heap/tally.h"
 #include "heap/tie_rules.h"
@@ -211,13 +212,25 @@ HEAPBENCH_NOINLINE void siftPairUp(T* data, std::int32_t j, Tally& tally) {
 // Arranges data[0..size) in max-heap order by sifting each element up in
 // turn, as if inserted one at a time, with the operations of Isa
 // (the path of heap/simd.h). Elements that the check of risers may not copy
-// (kChecksRisers) are each sifted up in turn by siftUp; those that take no
-// selects (kSelects) have their risers sifted up by siftUp.
+// (kChecksRisers) are each sifted up in turn by siftUp, and those that own
+// memory (kOwnsData) ask the cache ahead for what the elements to come and
+// their parents own; those that take no selects (kSelects) have their risers
+// sifted up by siftUp.
 template <class Isa = BaselinePath, class T, class Tally>
 void buildTopDown(T* data, std::int32_t size, Tally& tally) {
   using Ties = TopDownTies;
   if constexpr (!kChecksRisers<T>) {
-    for (std::int32_t i = 1; i < size; ++i) siftUp<Ties>(data, i, tally);
+    for (std::int32_t i = 1; i < size; ++i) {
+      // What the element kOwnedPrefetchAhead on and its parent own, which its
+      // insertion compares first.
+      if constexpr (kOwnsData<T>) {
+        if (i + kOwnedPrefetchAhead < size) {
+          prefetchOwned(data[i + kOwnedPrefetchAhead]);
+          prefetchOwned(data[(i + kOwnedPrefetchAhead - 1) / 2]);
+        }
+      }
+      siftUp<Ties>(data, i, tally);
+    }
   } else {
     // Up to 7, a parent may lie among the next eight.
     std::int32_t i = 1;

@@ -25,6 +25,13 @@ constexpr int kMinSubtreeLevels = 10, kMaxSubtreeLevels = 20;
 // Arrays up to this many elements are built a level at a time, last node
 // first: up to twice the second-level cache, the order gains nothing.
 constexpr std::int32_t kCacheOrderAbove = std::int32_t{1} << 17;
+// The same for elements of T: elements that own memory (kOwnsData) count as
+// many doubles as their footprint (kFootprint) holds.
+template <class T>
+inline constexpr std::int32_t kCacheOrderAboveOf =
+    kOwnsData<T>
+        ? static_cast<std::int32_t>(kCacheOrderAbove / (kFootprint<T> / kFootprint<double>))
+        : kCacheOrderAbove;
 // Fours of nodes over the lowest level checked before the order is chosen:
 // enough to tell data mostly in heap order, for a few cache misses.
 constexpr int kOrderSamples = 64;
@@ -84,7 +91,7 @@ void siftInCacheOrder(const T* data, std::int32_t size, SiftNodes siftNodes, Sif
   using Isa = OpsFor<T, Path>;
   const std::int32_t lastParent = size / 2 - 1;
   if (lastParent < 0) return;
-  if (size <= kCacheOrderAbove || mostlyStays<Ties, Path>(data, size)) {
+  if (size <= kCacheOrderAboveOf<T> || mostlyStays<Ties, Path>(data, size)) {
     siftNodes(lastParent, 0);
     return;
   }

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "heap/cache_order.h"
 #include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/steps_to_leaves.h"
@@ -100,16 +101,65 @@ void leafSearchTwoLevels(T* data, std::size_t k, Tally& tally) {
   data[g] = pick(belowGrandchild, sinking, grandchild);
 }
 
+// The sift of node k of buildLeafSearch over data[0..n), for elements that
+// own memory (kOwnsData): the bottom-up build's step where the children are
+// leaves, else the leaf search, each level of which, in large heaps, asks
+// for the slots three levels below and for what the slots two levels below
+// own (written out here, as in siftDown of heap/sift_down.h).
+template <class Ties, class Isa, class T, class Tally>
+void leafSearchOwning(T* data, std::int32_t n, std::int32_t k, Tally& tally) {
+  static_assert(kOwnsData<T>, "for elements that own memory");
+  const std::size_t size = static_cast<std::size_t>(n);
+  const std::size_t from = static_cast<std::size_t>(k);
+  if (4 * from + 3 >= size) {
+    stepToLeaves<Ties, Isa>(data, n, k, true, tally);
+    return;
+  }
+  std::size_t j = from;
+  int levels = 0;
+  for (; 2 * j + 2 < size; ++levels) {
+    if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
+      for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+        Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+      Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+      for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+    }
+    tally.compared();
+    j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
+  }
+  if (2 * j + 1 < size) {
+    j = 2 * j + 1;
+    ++levels;
+  }
+  const int sunk = climbToPlace<Ties>(data, j, levels, data[from], tally);
+  if (sunk > 0) shiftDown(data, j, sunk, T(std::move(data[from])), tally);  // else it stays
+}
+
 // Arranges data[0..n) in max-heap order by sifting every internal node down,
 // last first, each by a leaf search with the bottom-up build's rule: the
 // nodes above the leaves by the bottom-up build's step (heap/steps_to_leaves.h),
 // which is the leaf search there, comparisons and all; the nodes above them by
 // leafSearchTwoLevels (where T takes selects, kSelects); the rest with the
-// choice of child at each level an index computed without a branch.
+// choice of child at each level an index computed without a branch. Elements
+// that own memory (kOwnsData) are sifted by leafSearchOwning in the bottom-up
+// build's cache order (heap/cache_order.h), which leaves the same array.
 template <class Isa, class T, class Tally>
 void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
   using Ties = BottomUpTies;
   assert(n >= 0);
+  if constexpr (kOwnsData<T>) {
+    const auto siftOne = [&](std::int32_t k) { leafSearchOwning<Ties, Isa>(data, n, k, tally); };
+    siftInCacheOrder<Ties, Isa>(
+        data, n,
+        [&](std::int32_t first, std::int32_t last) {
+          for (std::int32_t k = first; k >= last; --k) {
+            prefetchOwnedFamily(data, n, k - kOwnedPrefetchAhead);
+            siftOne(k);
+          }
+        },
+        siftOne);
+    return;
+  }
   const std::size_t size = static_cast<std::size_t>(n);
   std::size_t k = size / 2;
   // The last parent may lack a right child.
@@ -128,14 +178,6 @@ void buildLeafSearch(T* data, std::int32_t n, Tally& tally) {
     std::size_t j = from;
     int levels = 0;
     for (; 2 * j + 2 < size; ++levels) {
-      if constexpr (kOwnsData<T>) {
-        if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
-          for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
-            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
-          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
-          for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
-        }
-      }
       tally.compared();
       j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
     }
@@ -167,18 +209,94 @@ class Winners {
   std::vector<std::uint64_t> known_, right_;
 };
 
+// The sift of node k of buildMcDiarmidReed over data[0..n), for elements
+// that own memory (kOwnsData), with the requests to the cache of
+// leafSearchOwning, written out again.
+template <class Ties, class Isa, class T, class Tally>
+void mcDiarmidReedOwning(T* data, std::int32_t n, std::int32_t k, Winners& winners, Tally& tally) {
+  static_assert(kOwnsData<T>, "for elements that own memory");
+  const std::size_t size = static_cast<std::size_t>(n);
+  const std::size_t from = static_cast<std::size_t>(k);
+  if (2 * from + 2 >= size) {  // the last parent, without a right child
+    stepToLeaves<Ties, Isa>(data, n, k, true, tally);
+    return;
+  }
+  if (4 * from + 3 >= size) {  // the bottom-up build's step, which remembers the winner
+    const std::size_t left = 2 * from + 1;
+    tally.compared();
+    tally.compared();
+    const bool right = Ties::rightRises(data[left], data[left + 1]);
+    const bool sinks = Ties::passes(data[from], data[left + right]);
+    if (sinks) {
+      tally.exchanged();
+      tally.moved(3);
+      std::swap(data[from], data[left + right]);
+    }
+    winners.rememberWhere(from, right, !sinks);
+    return;
+  }
+  std::size_t j = from;
+  int levels = 0;
+  for (; 2 * j + 2 < size; ++levels) {
+    if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
+      for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
+        Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
+      Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
+      for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
+    }
+    bool right;
+    if (winners.known(j)) {
+      right = winners.right(j);
+    } else {
+      tally.compared();
+      right = Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
+      winners.rememberWhere(j, right, true);
+    }
+    j = 2 * j + 1 + right;
+  }
+  if (2 * j + 1 < size) {
+    j = 2 * j + 1;
+    ++levels;
+  }
+  const int sunk = climbToPlace<Ties>(data, j, levels, data[from], tally);
+  for (std::size_t above = j; above != from;) {
+    above = (above - 1) / 2;
+    winners.forget(above);
+  }
+  if (sunk > 0) shiftDown(data, j, sunk, T(std::move(data[from])), tally);
+}
+
 // Arranges data[0..n) as buildLeafSearch does, slot for slot, with the
 // comparisons of McDiarmid and Reed's build: a slot whose children's winner
 // is known is not compared again, and the slots of each path above the
 // sinking value's place, one of whose children changes, forget theirs. The
 // nodes above the leaves take the bottom-up build's step, whose children no
 // search has compared before, and remember the winner where the value stays.
+// A slot's winner is remembered and forgotten only by the sifts of the nodes
+// above it, so elements that own memory (kOwnsData), sifted by
+// mcDiarmidReedOwning in the bottom-up build's cache order
+// (heap/cache_order.h), leave the same array with the same comparisons.
 template <class Isa, class T, class Tally>
 void buildMcDiarmidReed(T* data, std::int32_t n, Tally& tally) {
   using Ties = BottomUpTies;
   assert(n >= 0);
   const std::size_t size = static_cast<std::size_t>(n);
   Winners winners(size / 2);
+  if constexpr (kOwnsData<T>) {
+    const auto siftOne = [&](std::int32_t k) {
+      mcDiarmidReedOwning<Ties, Isa>(data, n, k, winners, tally);
+    };
+    siftInCacheOrder<Ties, Isa>(
+        data, n,
+        [&](std::int32_t first, std::int32_t last) {
+          for (std::int32_t k = first; k >= last; --k) {
+            prefetchOwnedFamily(data, n, k - kOwnedPrefetchAhead);
+            siftOne(k);
+          }
+        },
+        siftOne);
+    return;
+  }
   std::size_t k = size / 2;
   if (k > 0 && 2 * k >= size)
     stepToLeaves<Ties, Isa>(data, n, static_cast<std::int32_t>(--k), true, tally);
@@ -203,14 +321,6 @@ void buildMcDiarmidReed(T* data, std::int32_t n, Tally& tally) {
     std::size_t j = from;
     int levels = 0;
     for (; 2 * j + 2 < size; ++levels) {
-      if constexpr (kOwnsData<T>) {
-        if (n > kLeafSearchPrefetchSize && 8 * j + 14 < size) {
-          for (std::size_t at = 8 * j + 7; at < 8 * j + 15; at += kPerCacheLine<T>)
-            Scalar<T>::prefetch(data, static_cast<std::int64_t>(at));
-          Scalar<T>::prefetch(data, static_cast<std::int64_t>(8 * j + 14));
-          for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
-        }
-      }
       bool right;
       if (winners.known(j)) {
         right = winners.right(j);
@@ -309,25 +419,19 @@ T popLeafSearch(T* data, std::int32_t& size, Tally& tally) {
   return top;
 }
 
-// The same pop for elements that take no selects (kSelects), whose
-// comparisons cost more than the wait for their loads: one level a round,
-// one comparison a level, and the largest goes into the slot it frees, as
-// std::pop_heap leaves it, so that no element leaves the array. In heaps
-// beyond the first cache each level asks for the slots three levels below
-// and for what the slots two levels below own (prefetchOwned), which the
-// level before asked for. (The move of the top is not told, as
-// popLeafSearch does not tell its move out.)
-template <class Isa, class T, class Tally>
-void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
+// Sinks `sinking` from the hole at the root of data[0..n) by a leaf search
+// with the pop's rule (Ties), for elements that take no selects (kSelects), whose
+// comparisons cost more than the wait for their loads: one level a round, one
+// comparison a level. In heaps beyond the first cache each level asks for
+// the slots three levels below and for what the slots two levels below own
+// (prefetchOwned), which the level before asked for.
+template <class Ties, class Isa, class T, class Tally>
+void sinkFromRoot(T* data, std::int32_t n, T sinking, Tally& tally) {
   static_assert(!kSelects<T, Job::kDrain>,
                 "elements that take selects are popped by popLeafSearch()");
-  using Ties = DrainTies;
   using Ops = OpsFor<T, Isa>;
-  if (--size <= 0) return;
-  const std::size_t heap = static_cast<std::size_t>(size);
-  const bool prefetch = size > kLeafSearchPrefetchSize;
-  T sinking = std::move(data[heap]);
-  data[heap] = std::move(data[0]);
+  const std::size_t heap = static_cast<std::size_t>(n);
+  const bool prefetch = n > kLeafSearchPrefetchSize;
   std::size_t j = 0;
   int levels = 0;
   for (; 2 * j + 2 < heap; ++levels) {
@@ -346,6 +450,19 @@ void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
   }
   const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
   shiftDown(data, j, sunk, std::move(sinking), tally);
+}
+
+// The same pop for elements that take no selects (kSelects), by sinkFromRoot,
+// and the largest goes into the slot
+// it frees, as std::pop_heap leaves it, so that no element leaves the
+// array. (The move of the top is not told, as popLeafSearch does not tell
+// its move out.)
+template <class Isa, class T, class Tally>
+void popLeafSearchToLast(T* data, std::int32_t& size, Tally& tally) {
+  if (--size <= 0) return;
+  T sinking = std::move(data[size]);
+  data[size] = std::move(data[0]);
+  sinkFromRoot<DrainTies, Isa>(data, size, std::move(sinking), tally);
 }
 
 // Pops every element of the heap data[0..n), largest first, handing each to

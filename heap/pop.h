@@ -357,8 +357,8 @@ PathSample samplePaths(T* data, std::int32_t& size, Tally& tally, Popped& popped
 // to kBranchingSize and the branch-free one above, without the deeper
 // requests to the cache, which would only crowd out the levels already on
 // their way; elsewhere the branch-free sift with the requests that the size
-// calls for. Elements that take no selects (kSelects) take the branching sift
-// throughout, each popped into the slot it frees (popToLast) and handed to
+// calls for. Elements that take no selects (kSelects) take siftRootDown's leaf
+// search throughout, each popped into the slot it frees (popToLast) and handed to
 // popped there: the array ends ascending, as std::sort_heap leaves it.
 template <class T, class Tally, class Popped>
 void drain(T* data, std::int32_t n, Tally& tally, Popped popped) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "heap/config.h"
 #include "heap/element.h"
 #include "heap/simd.h"
 #include "heap/tie_rules.h"
@@ -20,6 +21,22 @@ namespace sift {
 // elements ask the cache ahead: beyond the first cache their comparisons
 // wait on the slots below and on the memory that those own.
 constexpr std::int32_t kOwnedPrefetchSize = std::int32_t{1} << 12;
+// The builds of heaps of such elements, which take their nodes one after
+// another, ask for what the node this many ahead and its children own: the
+// sifts near the leaves, most of them, compare those first.
+constexpr std::int32_t kOwnedPrefetchAhead = 8;
+
+// Asks the cache for what node k of data[0..n) and its children own, where
+// k is a node with a child.
+template <class T>
+HEAPBENCH_ALWAYS_INLINE inline void prefetchOwnedFamily(const T* data, std::int32_t n,
+                                                        std::int32_t k) {
+  if (k >= 0 && 2 * std::int64_t{k} + 2 < n) {
+    prefetchOwned(data[k]);
+    prefetchOwned(data[2 * k + 1]);
+    prefetchOwned(data[2 * k + 2]);
+  }
+}
 
 // Sinks `sinking`, bound for slot u, below every child within data[0..n) that
 // passes it, assuming u < n (or u = 0 in an empty heap, whose slot 0 gets
