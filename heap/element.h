@@ -28,14 +28,15 @@ enum class Job { kBuild, kDrain };
 // The form the kernels of `job` take for T, the one place it is chosen.
 // Doubles take the paths' kernels, which were written for them. Other
 // arithmetic types take the branch-free form, whose selects the compiler
-// makes cmov or blends: their comparisons are cheap, and a branch on them a
-// coin toss (floats and 32-bit integers also take the vector kernels of
-// heap/wide.h where a path has them). Other elements that copy as cheaply as
-// two words (a key with a payload) take it in the drains, where it gains
-// more than it costs, and the branching form in the builds, whose sifts are
-// short and whose selects cost more beside them than their branches.
-// Elements that own memory, as strings do, take the branching form: a select
-// would copy them, and a branch costs little beside their comparison.
+// makes cmov or blends, or pick makes on bits (kPicksByMask): their
+// comparisons are cheap, and a branch on them a coin toss (floats and 32-bit
+// integers also take the vector kernels of heap/wide.h where a path has
+// them). Other elements that copy as cheaply as two words (a key with a
+// payload) take it in the drains, where it gains more than it costs, and the
+// branching form in the builds, whose sifts are short and whose selects cost
+// more beside them than their branches. Elements that own memory, as strings
+// do, take the branching form: a select would copy them, and a branch costs
+// little beside their comparison.
 template <class T, Job job>
 inline constexpr Form kFormOf = std::is_same<T, double>::value ? Form::kPathKernels
                                 : std::is_arithmetic<T>::value ||
@@ -103,17 +104,28 @@ inline constexpr std::int64_t kPerCacheLine = sizeof(T) >= kCacheLineBytes
                                                   : kCacheLineBytes /
                                                         static_cast<std::int64_t>(sizeof(T));
 
-// a if take, else b, chosen without a branch: for doubles the bits of one
-// under a mask, for other types a conditional select.
+// Whether pick chooses T's bits under a mask: arithmetic types of four or
+// eight bytes, whose conditional selects in the top-down build's climb GCC 12
+// made branches (and clang 22 too, on floats), each a coin toss on random
+// data.
+template <class T>
+inline constexpr bool kPicksByMask = std::is_arithmetic<T>::value &&
+                                     (sizeof(T) == sizeof(std::uint32_t) ||
+                                      sizeof(T) == sizeof(std::uint64_t));
+
+// a if take, else b, chosen without a branch: for the types of kPicksByMask
+// the bits of one under a mask, for other types a conditional select.
 template <class T>
 inline T pick(bool take, const T& a, const T& b) {
-  if constexpr (std::is_same<T, double>::value) {
-    std::uint64_t bitsA, bitsB;
+  if constexpr (kPicksByMask<T>) {
+    using Bits =
+        std::conditional_t<sizeof(T) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+    Bits bitsA, bitsB;
     std::memcpy(&bitsA, &a, sizeof a);
     std::memcpy(&bitsB, &b, sizeof b);
-    const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(take);
-    const std::uint64_t chosen = (bitsA & mask) | (bitsB & ~mask);
-    double out;
+    const Bits mask = Bits{0} - static_cast<Bits>(take);
+    const Bits chosen = (bitsA & mask) | (bitsB & ~mask);
+    T out;
     std::memcpy(&out, &chosen, sizeof out);
     return out;
   } else {
