@@ -55,7 +55,7 @@ void siftRiserUp(T* data, std::int32_t j, Tally& tally) {
     rises[k] = rises[k - 1] & Ties::passes(value[k], rising);
   }
   for (int k = 0; k < kLevels; ++k)
-    data[slot[k]] = pick(rises[k + 1], value[k + 1], pick(rises[k], rising, value[k]));
+    data[slot[k]] = pickBits(rises[k + 1], value[k + 1], pickBits(rises[k], rising, value[k]));
   if (!std::is_same<Tally, NoTally>::value) {
     int risen = 0;
     for (int k = 1; k <= kLevels; ++k) risen += rises[k];

@@ -28,7 +28,7 @@ enum class Job { kBuild, kDrain };
 // The form the kernels of `job` take for T, the one place it is chosen.
 // Doubles take the paths' kernels, which were written for them. Other
 // arithmetic types take the branch-free form, whose selects the compiler
-// makes cmov or blends, or pick makes on bits (kPicksByMask): their
+// makes cmov or blends, or pickBits makes on bits (kPicksByMask): their
 // comparisons are cheap, and a branch on them a coin toss (floats and 32-bit
 // integers also take the vector kernels of heap/wide.h where a path has
 // them). Other elements that copy as cheaply as two words (a key with a
@@ -104,10 +104,10 @@ inline constexpr std::int64_t kPerCacheLine = sizeof(T) >= kCacheLineBytes
                                                   : kCacheLineBytes /
                                                         static_cast<std::int64_t>(sizeof(T));
 
-// Whether pick chooses T's bits under a mask: arithmetic types of four or
-// eight bytes, whose conditional selects in the top-down build's climb GCC 12
-// made branches (and clang 22 too, on floats), each a coin toss on random
-// data.
+// Whether pickBits chooses T's bits under a mask: arithmetic types of four
+// or eight bytes, whose conditional selects in the top-down build's climb
+// GCC 12 made branches (and clang 22 too, on floats), each a coin toss on
+// random data.
 template <class T>
 inline constexpr bool kPicksByMask = std::is_arithmetic<T>::value &&
                                      (sizeof(T) == sizeof(std::uint32_t) ||
@@ -116,7 +116,7 @@ inline constexpr bool kPicksByMask = std::is_arithmetic<T>::value &&
 // a if take, else b, chosen without a branch: for the types of kPicksByMask
 // the bits of one under a mask, for other types a conditional select.
 template <class T>
-inline T pick(bool take, const T& a, const T& b) {
+inline T pickBits(bool take, const T& a, const T& b) {
   if constexpr (kPicksByMask<T>) {
     using Bits =
         std::conditional_t<sizeof(T) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
@@ -128,6 +128,18 @@ inline T pick(bool take, const T& a, const T& b) {
     T out;
     std::memcpy(&out, &chosen, sizeof out);
     return out;
+  } else {
+    return take ? a : b;
+  }
+}
+
+// a if take, else b, chosen without a branch: for doubles the bits of one
+// under a mask (pickBits), for other types a conditional select, which the
+// leaf search's step of two levels keeps faster as GCC compiles it (cmov).
+template <class T>
+inline T pick(bool take, const T& a, const T& b) {
+  if constexpr (std::is_same<T, double>::value) {
+    return pickBits(take, a, b);
   } else {
     return take ? a : b;
   }
