@@ -3,7 +3,8 @@
 // (fourStay), and which of eight elements would rise past their parents
 // (risers). Each takes its tie rule (heap/tie_rules.h) as Ties, and the
 // operations of Path, a path of heap/simd.h, on doubles; on floats and
-// 32-bit integers four lanes of heap/wide.h's Quad on an SSE2 path, and on
+// 32-bit integers four lanes of heap/wide.h's Quad on an SSE2 path, on
+// unsigned 64-bit integers four of its WideCheck on an AVX2 path, and on
 // other types Scalar's (heap/element.h).
 #pragma once
 
@@ -46,13 +47,29 @@ bool fourStay(const T* data, std::int32_t p) {
          Ties::template nonePasses<Isa>(Isa::loadPair(data + p + 2), rising23);
 }
 
+#ifdef HEAPBENCH_HAVE_AVX2
+// risers in four lanes of heap/wide.h's WideCheck<T>, compiled for AVX2: a
+// function of its own, which code for the baseline calls, with the parents'
+// four lanes loaded once and each compared with its two children.
+template <class Ties, class T>
+HEAPBENCH_AVX2_CODE unsigned risersWide(const T* data, std::int32_t i) {
+  using W = WideCheck<T>;
+  const typename W::V parents = W::load(data + static_cast<std::size_t>(i - 1) / 2);
+  return W::bits(Ties::template passesWide<W>(W::lowTwice(parents), W::load(data + i))) |
+         W::bits(Ties::template passesWide<W>(W::highTwice(parents), W::load(data + i + 4))) << 4;
+}
+#endif
+
 // Of data[i..i+8), for an odd i >= 7, those that pass their parents (Ties),
 // as bits: bit k for data[i + k]. Their parents are the four side by side
 // from (i - 1) / 2, below i, each parent of two neighbours. One vector
-// comparison for two.
+// comparison for two, or for four (WideCheck).
 template <class Ties, class Path, class T>
 unsigned risers(const T* data, std::int32_t i) {
   assert(i >= 7 && i % 2 == 1);
+#ifdef HEAPBENCH_HAVE_AVX2
+  if constexpr (kHasWideCheck<T> && Path::kLanes >= 4) return risersWide<Ties>(data, i);
+#endif
 #ifdef HEAPBENCH_HAVE_SSE2
   if constexpr (kHasQuad<T> && Path::kLanes >= 2) {
     using Q = Quad<T>;

@@ -3,7 +3,8 @@
 // vector, for the vector checks of other types than double
 // (heap/vector_checks.h); and Wide, the AVX2 vectors of the four-wide
 // kernels (heap/four_wide.h): four doubles, eight floats or eight 32-bit
-// integers to a vector, one lane a node. Each gives the operations the
+// integers to a vector, one lane a node; and WideCheck, four unsigned 64-bit
+// integers in an AVX2 vector, for risers. Each gives the operations the
 // tie rules' vector forms (heap/tie_rules.h) are written in, with the
 // semantics of the scalar ones: less is a strict <, false where a NaN takes
 // part, and maxOf(a, b) and minOf(a, b) are maxpd's and minpd's, (a > b ? a
@@ -281,6 +282,41 @@ template <>
 inline constexpr bool kHasWide<std::int32_t> = true;
 template <>
 struct Wide<std::int32_t> : WideOfEight<std::int32_t, Int32Compare> {};
+
+// Whether WideCheck<T> is defined: whether risers (heap/vector_checks.h)
+// takes four lanes of T at once in an AVX2 vector, on a path of four lanes
+// or more, for a type that SSE2 cannot compare (Quad).
+template <class T>
+inline constexpr bool kHasWideCheck = false;
+
+template <class T>
+struct WideCheck;
+
+// Four unsigned 64-bit integers, for risers alone, nodes in their own order.
+// Each lane holds its value's bits with the top bit flipped, which signed
+// comparisons order as the values are ordered (AVX2 compares 64-bit lanes as
+// signed only).
+template <>
+inline constexpr bool kHasWideCheck<std::uint64_t> = true;
+template <>
+struct WideCheck<std::uint64_t> {
+  using V = __m256i;
+  HEAPBENCH_AVX2_CODE static V load(const std::uint64_t* at) {
+    const V bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_xor_si256(bits, _mm256_set1_epi64x(INT64_MIN));
+  }
+  HEAPBENCH_AVX2_CODE static V less(V a, V b) { return _mm256_cmpgt_epi64(b, a); }
+  HEAPBENCH_AVX2_CODE static unsigned bits(V mask) {
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(mask)));
+  }
+  // The lanes 0, 0, 1, 1 and 2, 2, 3, 3.
+  HEAPBENCH_AVX2_CODE static V lowTwice(V v) {
+    return _mm256_permute4x64_epi64(v, _MM_SHUFFLE(1, 1, 0, 0));
+  }
+  HEAPBENCH_AVX2_CODE static V highTwice(V v) {
+    return _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 3, 2, 2));
+  }
+};
 
 }  // namespace sift
 #endif

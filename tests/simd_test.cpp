@@ -1,18 +1,24 @@
 // Every instruction set's path of heap/simd.h that this build compiles, held
 // to the standard library's bits for every operation: the sifts' tie rules
-// rest on each giving the same results, ties, signed zeros and NaNs included.
+// rest on each giving the same results, ties, signed zeros and NaNs included;
+// and the vector check of risers held to the scalar rule on each type.
 #include "heap/simd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "heap/cpu.h"
+#include "heap/tie_rules.h"
+#include "heap/vector_checks.h"
 #include "tests/bits.h"
 #include "tests/path_name.h"
 
@@ -96,6 +102,57 @@ TYPED_TEST(SimdPath, PairOperationsWorkLaneByLaneAsTheStandardLibrary) {
           ASSERT_EQ(TypeParam::neitherLess(a, b), !(a0 < b0) && !(a1 < b1))
               << "neitherLess " << where;
         }
+}
+
+// Each value of T that a vector form could get wrong: ties, the least and
+// the greatest, values that differ in the top bit alone, and for floating
+// types zeros of either sign, infinities and NaNs.
+template <class T>
+std::vector<T> edgesOf() {
+  using Limits = std::numeric_limits<T>;
+  if constexpr (std::is_floating_point<T>::value) {
+    return {T(0),
+            -T(0),
+            T(1),
+            -T(1),
+            Limits::denorm_min(),
+            Limits::max(),
+            Limits::lowest(),
+            Limits::infinity(),
+            -Limits::infinity(),
+            Limits::quiet_NaN(),
+            -Limits::quiet_NaN()};
+  } else {
+    using Bits = std::make_unsigned_t<T>;
+    constexpr Bits top = Bits{1} << (sizeof(T) * 8 - 1);  // the sign bit, or the top bit
+    return {Limits::min(), T(Limits::min() + 1), T(0),         T(1), T(top), T(top + 1),
+            T(top - 1),    T(Limits::max() - 1), Limits::max()};
+  }
+}
+
+// risers on Path gives, for eight children drawn from edgesOf<T>() and their
+// four parents, the bits of the scalar rule, whatever form T takes there.
+template <class Path, class T>
+void expectRisersAsTheScalarRule() {
+  const std::vector<T> edges = edgesOf<T>();
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<std::size_t> draw(0, edges.size() - 1);
+  T data[15];  // parents in slots 3..6, their children in 7..14
+  for (int trial = 0; trial < 2000; ++trial) {
+    for (T& value : data) value = edges[draw(rng)];
+    unsigned expected = 0;
+    for (int k = 0; k < 8; ++k)
+      if (sift::TopDownTies::passes(data[(7 + k - 1) / 2], data[7 + k])) expected |= 1u << k;
+    ASSERT_EQ((sift::risers<sift::TopDownTies, Path>(data, 7)), expected)
+        << testing::PrintToString(std::vector<T>(data, data + 15));
+  }
+}
+
+TYPED_TEST(SimdPath, RisersAreTheChildrenThatPassTheirParentsOnEveryType) {
+  expectRisersAsTheScalarRule<TypeParam, double>();
+  expectRisersAsTheScalarRule<TypeParam, float>();
+  expectRisersAsTheScalarRule<TypeParam, std::int32_t>();
+  expectRisersAsTheScalarRule<TypeParam, std::uint64_t>();
 }
 
 }  // namespace
