@@ -24,10 +24,24 @@
 
 namespace sift {
 
+// Whether a NaN is among the four slots from p, the two from g and a3.
+template <class T>
+bool nanAmong(const T* p, const T* g, const T* a3) {
+  if constexpr (std::is_floating_point<T>::value) {
+    bool nan = *a3 != *a3;
+    for (int k = 0; k < 4; ++k) nan |= p[k] != p[k];
+    for (int k = 0; k < 2; ++k) nan |= g[k] != g[k];
+    return nan;
+  } else {
+    (void)p, (void)g, (void)a3;
+    return false;
+  }
+}
+
 // The values that the insertion of eight neighbours holds in registers, and
 // the operations it takes on them, min and max as the path's own so that the
-// tie rule's forms (Ties::upperAfter, lowerAfter) apply: for doubles on a path
-// with SSE2, the low lane of a register, which minsd and maxsd keep there; for
+// tie rule's forms (Ties::upperAfter, lowerAfter) apply: for doubles and
+// floats on a path with SSE2, the low lane of a register (LowLane); for
 // other types the elements themselves, with Scalar's (heap/element.h).
 template <class T, class Path, class = void>
 struct Held {
@@ -38,32 +52,45 @@ struct Held {
   static T value(V v) { return v; }
   static V minOf(V a, V b) { return Ops::minOf(a, b); }
   static V maxOf(V a, V b) { return Ops::maxOf(a, b); }
-  // Whether a NaN is among the four slots from p, the two from g and a3.
-  static bool anyNan(const T* p, const T* g, const T* a3) {
-    if constexpr (std::is_floating_point<T>::value) {
-      bool nan = *a3 != *a3;
-      for (int k = 0; k < 4; ++k) nan |= p[k] != p[k];
-      for (int k = 0; k < 2; ++k) nan |= g[k] != g[k];
-      return nan;
-    } else {
-      (void)p, (void)g, (void)a3;
-      return false;
-    }
-  }
+  static bool anyNan(const T* p, const T* g, const T* a3) { return nanAmong(p, g, a3); }
 };
 #ifdef HEAPBENCH_HAVE_SSE2
-template <class Path>
-struct Held<double, Path, std::enable_if_t<(Path::kLanes >= 2)>> {
+// The low lane of an SSE2 register of T, which minsd and maxsd (minss and
+// maxss) keep there, each returning its second operand on ties and NaNs:
+// Sse2::minOf and maxOf in place. From Scalar's selects on floats, whose min
+// and max share one comparison, GCC 12 makes a branch.
+template <class T>
+struct LowLane;
+template <>
+struct LowLane<double> {
   using V = __m128d;
   static V load(const double* p) { return _mm_load_sd(p); }
   static void store(double* p, V v) { _mm_store_sd(p, v); }
   static double value(V v) { return _mm_cvtsd_f64(v); }
-  static V minOf(V a, V b) { return _mm_min_sd(b, a); }  // Sse2::minOf and maxOf, in place
+  static V minOf(V a, V b) { return _mm_min_sd(b, a); }
   static V maxOf(V a, V b) { return _mm_max_sd(b, a); }
-  static bool anyNan(const double* p, const double* g, const double* a3) {
-    const __m128d gs = _mm_loadu_pd(g), a3s = _mm_load1_pd(a3);
-    return _mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(_mm_loadu_pd(p), _mm_loadu_pd(p + 2)),
-                                     _mm_cmpunord_pd(gs, a3s))) != 0;
+};
+template <>
+struct LowLane<float> {
+  using V = __m128;
+  static V load(const float* p) { return _mm_load_ss(p); }
+  static void store(float* p, V v) { _mm_store_ss(p, v); }
+  static float value(V v) { return _mm_cvtss_f32(v); }
+  static V minOf(V a, V b) { return _mm_min_ss(b, a); }
+  static V maxOf(V a, V b) { return _mm_max_ss(b, a); }
+};
+template <class T, class Path>
+struct Held<T, Path,
+            std::enable_if_t<(Path::kLanes >= 2) && (std::is_same<T, double>::value ||
+                                                     std::is_same<T, float>::value)>> : LowLane<T> {
+  static bool anyNan(const T* p, const T* g, const T* a3) {
+    if constexpr (std::is_same<T, double>::value) {
+      const __m128d gs = _mm_loadu_pd(g), a3s = _mm_load1_pd(a3);
+      return _mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(_mm_loadu_pd(p), _mm_loadu_pd(p + 2)),
+                                       _mm_cmpunord_pd(gs, a3s))) != 0;
+    } else {
+      return nanAmong(p, g, a3);
+    }
   }
 };
 #endif

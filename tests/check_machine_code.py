@@ -9,8 +9,12 @@
   prefetches: each kernel listed in KERNELS keeps at least the prefetches its
       source asks for, counted over the functions it reaches by direct calls
       and jumps; a compiler may delete them, and nothing else would notice.
+  selects: each kernel listed in SELECTS makes its choices with at least the
+      selects (min, max, cmov) its source asks for, in its own code: a
+      compiler that branches where the source selects makes fewer, and a
+      branch on a comparison of random data is a coin toss.
 
-Usage: check_machine_code.py vector-state|prefetches OBJDUMP COMPILER PROGRAM...
+Usage: check_machine_code.py vector-state|prefetches|selects OBJDUMP COMPILER PROGRAM...
 COMPILER is CMake's compiler id (GNU, Clang).
 """
 
@@ -46,6 +50,20 @@ KERNELS = [
     ("unit_tests", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
     ("unit_tests", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
 ]
+
+# The kernels whose selects are counted: the functions, as objdump names
+# them, and the least number of selects in each function's own code. The
+# top-down build's insertion of eight (heap/build_top_down.h, siftEightUp)
+# makes seven choices for each of its eight values, four mins and three
+# maxes, on every path with SSE2 registers (maxsd and minsd, maxss and
+# minss, cmov on integers). Its timed forms, in the programs that time them;
+# on Portable, plain C++, GCC makes a branch of a min and a max that share
+# one comparison of floating values.
+EIGHT = (r"^bool sift::siftEightUp<sift::StopAtEqual, sift::(Sse2|Avx2|Avx512), "
+         r"(double|float|int|unsigned long), (sift::NoTally|study::Timed<[^>]*>) ?>\(")
+SELECTS = [(program, EIGHT, 56) for program in
+           ("heapbench", "heapbench-study", "heapbench-paths", "unit_tests")]
+SELECT = re.compile(r"^(v?(min|max)[sp][sd]|p(min|max)\w+|cmov\w+)$")
 
 FUNCTION = re.compile(r"^([0-9a-f]+) <(.+)>:$")
 INSTRUCTION = re.compile(r"^ *([0-9a-f]+):\t(.*)$")
@@ -203,9 +221,7 @@ def reached(start, functions, instructions):
 
 def check_prefetches(objdump, compiler, programs):
     failures = []
-    by_name = {}
-    for program in programs:
-        by_name.setdefault(re.sub(r"\.exe$", "", program.replace("\\", "/").split("/")[-1]), program)
+    by_name = programs_by_name(programs)
     for program_name, pattern, least in KERNELS:
         if program_name not in by_name:
             continue
@@ -228,13 +244,47 @@ def check_prefetches(objdump, compiler, programs):
     return failures
 
 
+def programs_by_name(programs):
+    """Each program by its name without directory or .exe."""
+    by_name = {}
+    for program in programs:
+        by_name.setdefault(re.sub(r"\.exe$", "", program.replace("\\", "/").split("/")[-1]), program)
+    return by_name
+
+
+def check_selects(objdump, programs):
+    failures = []
+    for program_name, program in programs_by_name(programs).items():
+        kernels = [(pattern, least) for name, pattern, least in SELECTS if name == program_name]
+        if not kernels:
+            continue
+        functions, instructions = disassemble(objdump, program)
+        selects = {}  # function name: its selects
+        for instruction in instructions.values():
+            if SELECT.match(instruction.mnemonic):
+                selects[instruction.function] = selects.get(instruction.function, 0) + 1
+        for pattern, least in kernels:
+            entries = [n for n in functions.values() if re.search(pattern, n)]
+            if not entries:
+                failures.append("%s: no function %s" % (program_name, pattern))
+            for name in entries:
+                count = selects.get(name, 0)
+                line = "%s: %s: %d selects, at least %d asked for" % (program_name, name, count, least)
+                print(line)
+                if count < least:
+                    failures.append(line)
+    return failures
+
+
 def main(argv):
-    if len(argv) < 5 or argv[1] not in ("vector-state", "prefetches"):
+    if len(argv) < 5 or argv[1] not in ("vector-state", "prefetches", "selects"):
         sys.stderr.write(__doc__)
         return 2
     mode, objdump, compiler, programs = argv[1], argv[2], argv[3], argv[4:]
     if mode == "vector-state":
         failures = check_vector_state(objdump, programs)
+    elif mode == "selects":
+        failures = check_selects(objdump, programs)
     else:
         failures = check_prefetches(objdump, compiler, programs)
     for failure in failures:
