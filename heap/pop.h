@@ -46,11 +46,15 @@ constexpr std::int32_t kTiedBranchingAbove = std::int32_t{1} << 16;
 // those of the pop before for the paths to count as foreseeable: 2 in 3.
 constexpr int kSampledPops = 16;
 constexpr int kAlikeTurnsNumerator = 2, kAlikeTurnsDenominator = 3;
-// Three levels a round rather than two: faster with GCC, slower with Clang.
+// Three levels a round rather than two, for elements of type T: faster with
+// GCC; with Clang, faster for records and slower for doubles, whose two
+// floats and integers keep there too.
+template <class T>
+inline constexpr bool kThreeLevelRounds =
 #if defined(__clang__)
-constexpr bool kThreeLevelRounds = false;
+    !std::is_arithmetic<T>::value;
 #else
-constexpr bool kThreeLevelRounds = true;
+    true;
 #endif
 
 // One level of a round: where `child`, at slot `next`, passes `sinking`, it
@@ -139,7 +143,7 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
     std::int64_t i = 0;
     // Three levels a round while all eight great-grandchildren are there, where
     // the compiler makes fast code of it.
-    while (kThreeLevelRounds) {
+    while (kThreeLevelRounds<T>) {
       const std::int64_t left = 2 * i + 1;
       const std::int64_t grandchildren = 2 * left + 1;
       const std::int64_t greatGrandchildren = 2 * grandchildren + 1;
