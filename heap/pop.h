@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "heap/config.h"
@@ -45,11 +46,15 @@ constexpr std::int32_t kTiedBranchingAbove = std::int32_t{1} << 16;
 // those of the pop before for the paths to count as foreseeable: 2 in 3.
 constexpr int kSampledPops = 16;
 constexpr int kAlikeTurnsNumerator = 2, kAlikeTurnsDenominator = 3;
-// Three levels a round rather than two: faster with GCC, slower with Clang.
+// Three levels a round rather than two, for elements of type T: faster with
+// GCC; with Clang, faster for records and slower for doubles, whose two
+// floats and integers keep there too.
+template <class T>
+inline constexpr bool kThreeLevelRounds =
 #if defined(__clang__)
-constexpr bool kThreeLevelRounds = false;
+    !std::is_arithmetic<T>::value;
 #else
-constexpr bool kThreeLevelRounds = true;
+    true;
 #endif
 
 // One level of a round: where `child`, at slot `next`, passes `sinking`, it
@@ -138,7 +143,7 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
     std::int64_t i = 0;
     // Three levels a round while all eight great-grandchildren are there, where
     // the compiler makes fast code of it.
-    while (kThreeLevelRounds) {
+    while (kThreeLevelRounds<T>) {
       const std::int64_t left = 2 * i + 1;
       const std::int64_t grandchildren = 2 * left + 1;
       const std::int64_t greatGrandchildren = 2 * grandchildren + 1;
@@ -171,22 +176,37 @@ void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
       if constexpr (kPerCacheLine<T> < 8) Between::ask(data, i, n);
       const T leftChild = data[left];
       const T rightChild = data[left + 1];
-      const Pair g01 = Isa::loadPair(data + grandchildren),
-                 g23 = Isa::loadPair(data + grandchildren + 2);
-      const T* below = data + greatGrandchildren;
-      // Bit q: the right one of the q-th pair of great-grandchildren rises.
-      // Each pair loaded twice, as written: naming the four loads changed GCC's
-      // code for the round.
-      const unsigned rightsBelow =
-          Ties::template rightRisesBits<Isa>(
-              Isa::firsts(Isa::loadPair(below), Isa::loadPair(below + 2)),
-              Isa::seconds(Isa::loadPair(below), Isa::loadPair(below + 2))) |
-          Ties::template rightRisesBits<Isa>(
-              Isa::firsts(Isa::loadPair(below + 4), Isa::loadPair(below + 6)),
-              Isa::seconds(Isa::loadPair(below + 4), Isa::loadPair(below + 6)))
-              << 2;
-      const unsigned rightsMiddle =
-          Ties::template rightRisesBits<Isa>(Isa::firsts(g01, g23), Isa::seconds(g01, g23));
+      // Bit q: the right one of the q-th pair of grandchildren (rightsMiddle)
+      // or of great-grandchildren (rightsBelow) rises.
+      unsigned rightsMiddle, rightsBelow;
+      if constexpr (std::is_arithmetic<T>::value) {
+        const Pair g01 = Isa::loadPair(data + grandchildren),
+                   g23 = Isa::loadPair(data + grandchildren + 2);
+        const T* below = data + greatGrandchildren;
+        // Each pair loaded twice, as written: naming the four loads changed
+        // GCC's code for the round.
+        rightsBelow = Ties::template rightRisesBits<Isa>(
+                          Isa::firsts(Isa::loadPair(below), Isa::loadPair(below + 2)),
+                          Isa::seconds(Isa::loadPair(below), Isa::loadPair(below + 2))) |
+                      Ties::template rightRisesBits<Isa>(
+                          Isa::firsts(Isa::loadPair(below + 4), Isa::loadPair(below + 6)),
+                          Isa::seconds(Isa::loadPair(below + 4), Isa::loadPair(below + 6)))
+                          << 2;
+        rightsMiddle =
+            Ties::template rightRisesBits<Isa>(Isa::firsts(g01, g23), Isa::seconds(g01, g23));
+      } else {
+        // Other elements, as records, are compared where they lie, a pair at
+        // a time: copied into the pairs of Scalar, records went through the
+        // stack. (Floats and integers keep the pairs, which suit them.)
+        const T* middle = data + grandchildren;
+        const T* below = data + greatGrandchildren;
+        rightsMiddle = unsigned{Ties::rightRises(middle[0], middle[1])} |
+                       unsigned{Ties::rightRises(middle[2], middle[3])} << 1;
+        rightsBelow = unsigned{Ties::rightRises(below[0], below[1])} |
+                      unsigned{Ties::rightRises(below[2], below[3])} << 1 |
+                      unsigned{Ties::rightRises(below[4], below[5])} << 2 |
+                      unsigned{Ties::rightRises(below[6], below[7])} << 3;
+      }
       const bool rightWins = Ties::rightRises(leftChild, rightChild);
       const std::int64_t j = left + rightWins;
       const std::int64_t pairBelow = 2 * rightWins + ((rightsMiddle >> rightWins) & 1);  // 0..3

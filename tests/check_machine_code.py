@@ -31,7 +31,7 @@ KERNELS = [
     # heap/pop.h, Heap::pop: the branch-free sift (3 prefetches a round, four
     # levels down) and its deep form (17: 3, and 5 and 9 five and six levels
     # down), each in rounds of two levels and, with GCC, of three
-    # (kThreeLevelRounds).
+    # (kThreeLevelRounds<double>).
     ("heapbench", r"^Heap::pop\(\)$", {"GNU": 40, "Clang": 20}),
     # heap/build_bottom_up.h: the rows of the level above, asked for in a
     # loop of siftInCacheOrder, once for each compiled path (Portable, Sse2,
@@ -43,8 +43,9 @@ KERNELS = [
     ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
     # The study's drain on records, four to a cache line: the same rounds ask
     # for every line of the same levels (5 prefetches a round four levels
-    # down, 31 in the deep form).
-    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::Drain, study::Record>\(", {"GNU": 72, "Clang": 36}),
+    # down, 31 in the deep form), in rounds of two levels and of three with
+    # both compilers (kThreeLevelRounds<Record>).
+    ("heapbench-study", r"^void study::routines::timedOnPath<study::routines::Drain, study::Record>\(", {"GNU": 72, "Clang": 72}),
     ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
     ("heapbench-paths", r"^void study::routines::timedOnPath<study::routines::BottomUp, double>\(", {"GNU": 3, "Clang": 3}),
     ("unit_tests", r"^void study::routines::timedOnPath<study::routines::Drain, double>\(", {"GNU": 40, "Clang": 20}),
