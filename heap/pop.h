@@ -47,8 +47,8 @@ constexpr std::int32_t kTiedBranchingAbove = std::int32_t{1} << 16;
 constexpr int kSampledPops = 16;
 constexpr int kAlikeTurnsNumerator = 2, kAlikeTurnsDenominator = 3;
 // Three levels a round rather than two, for elements of type T: faster with
-// GCC; with Clang, faster for records and slower for doubles, whose two
-// floats and integers keep there too.
+// GCC; with Clang faster for records, slower for arithmetic types, which keep
+// two there.
 template <class T>
 inline constexpr bool kThreeLevelRounds =
 #if defined(__clang__)
