@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -58,6 +59,13 @@ inline constexpr bool kChecksRisers = kCopiesCheaply<T>;
 // Whether T takes a form whose selects copy elements in `job`.
 template <class T, Job job>
 inline constexpr bool kSelects = kFormOf<T, job> != Form::kBranching;
+
+// Whether the drains of T (a drain, each pop) sink by a leaf search, one
+// comparison a level down to a leaf and back up (heap/leaf_search.h), the one
+// place it is chosen: elements that take no selects in the drains, strings,
+// whose comparisons cost more than the loads and moves around them.
+template <class T>
+inline constexpr bool kPopsByLeafSearch = !kSelects<T, Job::kDrain>;
 
 // Portable's operations over elements of type T, for every type but
 // double: the same results, ties and NaNs included, each a comparison and a
@@ -155,6 +163,50 @@ inline void prefetchOwned(const T& element) {
 #endif
   (void)element;
 }
+
+// Whether a < b, by T's <. Strings, whose < calls memcmp, are read here
+// eight bytes at a time as big-endian words, the last word ending with the
+// shorter string and overlapping the word before: the same order, bytes as
+// unsigned char and a prefix first, in a few loads where the shared prefix
+// is short, as it mostly is.
+template <class T>
+inline bool lessOf(const T& a, const T& b) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if constexpr (std::is_same<T, std::string>::value) {
+    const std::size_t sizeA = a.size(), sizeB = b.size();
+    const std::size_t shared = std::min(sizeA, sizeB);
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    if (shared >= kWord) {
+      const auto* bytesA = reinterpret_cast<const unsigned char*>(a.data());
+      const auto* bytesB = reinterpret_cast<const unsigned char*>(b.data());
+      const auto word = [](const unsigned char* at) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        return __builtin_bswap64(bytes);
+      };
+      std::size_t at = 0;
+      for (; at + kWord <= shared; at += kWord) {
+        const std::uint64_t x = word(bytesA + at), y = word(bytesB + at);
+        if (x != y) return x < y;
+      }
+      if (at < shared) {
+        const std::uint64_t x = word(bytesA + shared - kWord), y = word(bytesB + shared - kWord);
+        if (x != y) return x < y;
+      }
+      return sizeA < sizeB;
+    }
+  }
+#endif
+  return a < b;
+}
+
+// lessOf as a function object, for the tie rules' passesBy and rightRisesBy.
+struct KeyLess {
+  template <class T>
+  bool operator()(const T& a, const T& b) const {
+    return lessOf(a, b);
+  }
+};
 
 // Whether a and b are equal keys: == for arithmetic types, else neither
 // below the other.

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,14 +50,15 @@ inline std::size_t ancestorOf(std::size_t j, int levels) { return ((j + 1) >> le
 
 // Climbs from slot j, `levels` levels below a slot k on a path of rising
 // children, to the lowest slot of that path whose value passes `sinking`
-// (Ties), or k: sets j to it, and returns its levels below k. Unlike the
-// climb of heap/climb.h, it moves nothing, and a value that passes no slot
-// stays above it, so that it climbs past equal ones.
-template <class Ties, class T, class Tally>
-int climbToPlace(const T* data, std::size_t& j, int levels, const T& sinking, Tally& tally) {
+// (Ties, by less), or k: sets j to it, and returns its levels below k. Unlike
+// the climb of heap/climb.h, it moves nothing, and a value that passes no
+// slot stays above it, so that it climbs past equal ones.
+template <class Ties, class T, class Tally, class Less = std::less<>>
+int climbToPlace(const T* data, std::size_t& j, int levels, const T& sinking, Tally& tally,
+                 Less less = {}) {
   for (; levels > 0; --levels, j = (j - 1) / 2) {
     tally.compared();
-    if (Ties::passes(sinking, data[j])) break;
+    if (Ties::passesBy(sinking, data[j], less)) break;
   }
   return levels;
 }
@@ -422,9 +424,10 @@ T popLeafSearch(T* data, std::int32_t& size, Tally& tally) {
 // Sinks `sinking` from the hole at the root of data[0..n) by a leaf search
 // with the pop's rule (Ties), for elements that take no selects (kSelects), whose
 // comparisons cost more than the wait for their loads: one level a round, one
-// comparison a level. In heaps beyond the first cache each level asks for
-// the slots three levels below and for what the slots two levels below own
-// (prefetchOwned), which the level before asked for.
+// comparison a level, each by lessOf (heap/element.h). In heaps beyond the
+// first cache each level asks for the slots three levels below and for what
+// the slots two levels below own (prefetchOwned), which the level before
+// asked for.
 template <class Ties, class Isa, class T, class Tally>
 void sinkFromRoot(T* data, std::int32_t n, T sinking, Tally& tally) {
   static_assert(!kSelects<T, Job::kDrain>,
@@ -442,13 +445,13 @@ void sinkFromRoot(T* data, std::int32_t n, T sinking, Tally& tally) {
       for (std::size_t at = 4 * j + 3; at < 4 * j + 7; ++at) prefetchOwned(data[at]);
     }
     tally.compared();
-    j = 2 * j + 1 + Ties::rightRises(data[2 * j + 1], data[2 * j + 2]);
+    j = 2 * j + 1 + Ties::rightRisesBy(data[2 * j + 1], data[2 * j + 2], KeyLess{});
   }
   if (2 * j + 1 < heap) {
     j = 2 * j + 1;
     ++levels;
   }
-  const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally);
+  const int sunk = climbToPlace<Ties>(data, j, levels, sinking, tally, KeyLess{});
   shiftDown(data, j, sunk, std::move(sinking), tally);
 }
 

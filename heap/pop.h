@@ -11,6 +11,7 @@
 
 #include "heap/config.h"
 #include "heap/element.h"
+#include "heap/leaf_search.h"
 #include "heap/sift_down.h"
 #include "heap/simd.h"
 #include "heap/tie_rules.h"
@@ -103,12 +104,14 @@ HEAPBENCH_ALWAYS_INLINE inline bool sinkPast(T* data, std::int64_t& i, std::int6
 // for each choice, is siftDown's (heap/sift_down.h): where the paths of pop
 // after pop turn alike, the processor foresees them and loads the levels
 // below before the comparisons above are done. So are the last levels, one
-// a round without a branch. Elements that take no selects (kSelects) take the
-// branching form whatever form is asked for.
+// a round without a branch. Elements whose drains sink by a leaf search
+// (kPopsByLeafSearch) take it, sinkFromRoot, whatever form is asked for.
 template <class Ties, Descent form, class T, class Tally>
 void siftRootDown(T* data, std::int32_t n, T sinking, Tally& tally) {
   assert(n >= 0);
-  if constexpr (form == Descent::kBranching || !kSelects<T, Job::kDrain>) {
+  if constexpr (kPopsByLeafSearch<T>) {
+    return sinkFromRoot<Ties, BaselinePath>(data, n, std::move(sinking), tally);
+  } else if constexpr (form == Descent::kBranching || !kSelects<T, Job::kDrain>) {
     return siftDown<Ties, true, Job::kDrain>(data, n, 0, std::move(sinking), tally);
   } else {
     using Isa = OpsFor<T, BaselinePath>;
@@ -292,17 +295,17 @@ T pop(T* data, std::int32_t& size, Tally& tally) {
 
 // Removes the largest of data[0..size), assuming max-heap order, into the
 // slot it frees, data[size - 1], lowers size and restores the order over the
-// rest with the branching sift, as std::pop_heap does: nothing leaves the
-// array, so no element is destroyed. For elements that take no selects
-// (kSelects), whose drain leaves the array ascending. The move of the top
-// into the freed slot is not told, as pop() does not tell its move out.
+// rest as pop() does, as std::pop_heap does: nothing leaves the array, so no
+// element is destroyed. For elements that take no selects (kSelects), whose
+// drain leaves the array ascending. The move of the top into the freed slot
+// is not told, as pop() does not tell its move out.
 template <class T, class Tally>
 void popToLast(T* data, std::int32_t& size, Tally& tally) {
   static_assert(!kSelects<T, Job::kDrain>, "elements that take selects are popped by pop()");
   if (--size <= 0) return;
   T sinking = std::move(data[size]);
   data[size] = std::move(data[0]);
-  siftDown<DrainTies, true, Job::kDrain>(data, size, 0, std::move(sinking), tally);
+  siftRootDown<DrainTies, Descent::kBranching>(data, size, std::move(sinking), tally);
 }
 
 // Pops while size is above until, with the sift of the given form.
@@ -377,9 +380,9 @@ PathSample samplePaths(T* data, std::int32_t& size, Tally& tally, Popped& popped
 // to kBranchingSize and the branch-free one above, without the deeper
 // requests to the cache, which would only crowd out the levels already on
 // their way; elsewhere the branch-free sift with the requests that the size
-// calls for. Elements that take no selects (kSelects) take siftRootDown's leaf
-// search throughout, each popped into the slot it frees (popToLast) and handed to
-// popped there: the array ends ascending, as std::sort_heap leaves it.
+// calls for. Elements that take no selects (kSelects) take siftRootDown's form
+// for them throughout, each popped into the slot it frees (popToLast) and
+// handed to popped there: the array ends ascending, as std::sort_heap leaves it.
 template <class T, class Tally, class Popped>
 void drain(T* data, std::int32_t n, Tally& tally, Popped popped) {
   std::int32_t size = n;

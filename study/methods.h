@@ -130,6 +130,10 @@ struct Method {
   // comparisons and exchanges of the heap rules: its own name for a plain
   // method, none (nullptr) for the standard library's and the floor.
   const char* plain;
+  // For a drain, the plain method it must match instead on the element types
+  // whose drains sink by a leaf search (sift::kPopsByLeafSearch); none
+  // (nullptr) where plain holds on every type.
+  const char* plainByLeafSearch;
   // The standard library's method an engineered one is set against, which
   // does the same job; none (nullptr) for the other families.
   const char* counterpart;
@@ -397,15 +401,25 @@ constexpr Codes heapCodes(TypeList<Types...>) {
 // A line of kMethods for each family.
 template <class Routine>
 constexpr Method engineered(const char* name, bool drains, const char* plainForm,
-                            const char* counterpart) {
-  return {name,      Family::kEngineered, drains,
-          plainForm, counterpart,         routines::heapCodes<Routine, true>(ElementTypes{})};
+                            const char* counterpart, const char* plainByLeafSearch = nullptr) {
+  return {name,
+          Family::kEngineered,
+          drains,
+          plainForm,
+          plainByLeafSearch,
+          counterpart,
+          routines::heapCodes<Routine, true>(ElementTypes{})};
 }
 
 template <class Routine>
 constexpr Method plainForm(const char* name, bool drains) {
-  return {name, Family::kPlain, drains,
-          name, nullptr,        routines::heapCodes<Routine, false>(ElementTypes{})};
+  return {name,
+          Family::kPlain,
+          drains,
+          name,
+          nullptr,
+          nullptr,
+          routines::heapCodes<Routine, false>(ElementTypes{})};
 }
 
 // movesCounted<T> says, for each type, whether its moves are reported.
@@ -423,23 +437,34 @@ struct MakeHeapMovesCounted : std::bool_constant<standard::kMakeHeapMovesCounted
 
 template <class Routine, template <class> class MovesCounted = Always>
 constexpr Method standardLibrary(const char* name, bool drains) {
-  return {name,    Family::kStandardLibrary,
-          drains,  nullptr,
-          nullptr, everyTypeCodes<Routine, MovesCounted>(ElementTypes{})};
+  return {name,
+          Family::kStandardLibrary,
+          drains,
+          nullptr,
+          nullptr,
+          nullptr,
+          everyTypeCodes<Routine, MovesCounted>(ElementTypes{})};
 }
 
 template <class Routine>
 constexpr Method floorMethod(const char* name) {
-  return {name,    Family::kFloor, /*drains=*/false,
-          nullptr, nullptr,        everyTypeCodes<Routine, Never>(ElementTypes{})};
+  return {name,
+          Family::kFloor,
+          /*drains=*/false,
+          nullptr,
+          nullptr,
+          nullptr,
+          everyTypeCodes<Routine, Never>(ElementTypes{})};
 }
 
 inline constexpr Method kMethods[] = {
     engineered<routines::BottomUp>("bottom_up", /*drains=*/false, "bottom_up_plain",
                                    "std_make_heap"),
     engineered<routines::TopDown>("top_down", /*drains=*/false, "top_down_plain", "std_push_heap"),
-    engineered<routines::Drain>("drain", /*drains=*/true, "drain_plain", "std_pop_heap"),
-    engineered<routines::PopEach>("pop_each", /*drains=*/true, "drain_plain", "std_pop_heap"),
+    engineered<routines::Drain>("drain", /*drains=*/true, "drain_plain", "std_pop_heap",
+                                "drain_leaf_search_plain"),
+    engineered<routines::PopEach>("pop_each", /*drains=*/true, "drain_plain", "std_pop_heap",
+                                  "drain_leaf_search_plain"),
     plainForm<routines::BottomUpPlain>("bottom_up_plain", /*drains=*/false),
     plainForm<routines::TopDownPlain>("top_down_plain", /*drains=*/false),
     plainForm<routines::DrainPlain>("drain_plain", /*drains=*/true),
@@ -496,6 +521,19 @@ constexpr bool everyEngineeredNames(const char* Method::*field, Family family) {
   return true;
 }
 
+// Whether every plainByLeafSearch that a method names is a plain method that
+// drains, named by a drain.
+constexpr bool plainsByLeafSearchDrain() {
+  for (const Method& method : kMethods) {
+    if (method.plainByLeafSearch == nullptr) continue;
+    const std::size_t named = placeOf(method.plainByLeafSearch);
+    if (!method.drains || named == kMethodCount || kMethods[named].family != Family::kPlain ||
+        !kMethods[named].drains)
+      return false;
+  }
+  return true;
+}
+
 constexpr bool onlyEngineeredHaveCounterparts() {
   for (const Method& method : kMethods)
     if (method.family != Family::kEngineered && method.counterpart != nullptr) return false;
@@ -512,12 +550,19 @@ static_assert(check::everyEngineeredNames(&Method::counterpart, Family::kStandar
                   check::onlyEngineeredHaveCounterparts(),
               "an engineered method of kMethods names no standard library method that drains as "
               "it does: name the one it is set against, such as std_make_heap for a build");
+static_assert(check::plainsByLeafSearchDrain(),
+              "a method's plainByLeafSearch names no plain method that drains");
 
-// The plain method that method must match: itself for a plain one, none for
-// the standard library's.
-inline const Method* plainFormOf(const Method& method) {
-  if (method.plain == nullptr) return nullptr;
-  const std::size_t place = check::placeOf(method.plain);
+// The plain method that method must match on elements of type T: itself for
+// a plain one, none for the standard library's; a drain's plainByLeafSearch
+// where it names one and T's drains sink by a leaf search.
+template <class T>
+const Method* plainFormOf(const Method& method) {
+  const char* plain = sift::kPopsByLeafSearch<T> && method.plainByLeafSearch != nullptr
+                          ? method.plainByLeafSearch
+                          : method.plain;
+  if (plain == nullptr) return nullptr;
+  const std::size_t place = check::placeOf(plain);
   return place < check::kMethodCount ? &kMethods[place] : nullptr;
 }
 

@@ -197,10 +197,21 @@ std::vector<Pairing<T>> builds() {
   };
 }
 
+// The plain pop that the drain and each pop of T are held to: the leaf
+// search's where T's drains sink by one (sift::kPopsByLeafSearch).
+template <class T>
+T plainPop(T* a, std::size_t& size, Seen<T>& s) {
+  if constexpr (sift::kPopsByLeafSearch<T>) {
+    return plain::popLeafSearch(a, size, s);
+  } else {
+    return plain::pop(a, size, s);
+  }
+}
+
 template <class T, class Path>
 std::vector<Pairing<T>> drains() {
   const auto plainDrain = [](T* d, std::size_t n, Seen<T>& s) {
-    for (std::size_t size = n; size > 0;) s.popped(plain::pop(d, size, s));
+    for (std::size_t size = n; size > 0;) s.popped(plainPop(d, size, s));
   };
   std::vector<Pairing<T>> all = {
       {"drain",
@@ -315,7 +326,7 @@ TYPED_TEST(ElementTypes, EachPopLeavesTheHeapWhereThePlainPopDoes) {
       std::size_t plainSize = input.size();
       while (size > 0) {
         const T top = tests::popAs(form, heap.data(), size, ignored);
-        const T expected = plain::pop(plainHeap.data(), plainSize, ignored);
+        const T expected = plainPop(plainHeap.data(), plainSize, ignored);
         const std::string what =
             std::string(tests::nameOf(form)) + ", " + where + ", size " + std::to_string(size);
         ASSERT_EQ(exact(top), exact(expected)) << what;
@@ -411,6 +422,31 @@ TYPED_TEST(ElementTypes, BranchFreeFormsMoveAsDoublesOnThePortablePath) {
           << where;
     });
   }
+}
+
+// The drains' comparison of strings, a word at a time, orders them as
+// their own < does: on lengths about a word's and two words', strings that
+// differ at a word's first, last or middle byte or none, by bytes below and
+// above the rest, those past 0x7f included, and on the embedded zero.
+TEST(StringOrder, LessOfOrdersAsTheStringsOwnLess) {
+  std::vector<std::string> strings;
+  for (const std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 25}) {
+    const std::string same(length, 'k');
+    strings.push_back(same);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{15},
+                                 std::size_t{16}, length - 1}) {
+      if (at >= length) continue;
+      for (const char byte : {'\0', 'j', 'l', '\x80', '\xff'}) {
+        std::string changed = same;
+        changed[at] = byte;
+        strings.push_back(changed);
+      }
+    }
+  }
+  for (const std::string& a : strings)
+    for (const std::string& b : strings)
+      ASSERT_EQ(sift::lessOf(a, b), a < b)
+          << testing::PrintToString(a) << " < " << testing::PrintToString(b);
 }
 
 }  // namespace

@@ -427,7 +427,7 @@ void PlainRulesOnEveryPath::expectEveryMethodAsItsPlainForm(const std::vector<st
         if (method.family != study::Family::kEngineered) continue;
         const std::string where =
             std::string(study::kTypeName<T>) + "/" + method.name + ", n = " + std::to_string(n);
-        const Outcome<T> expected = observe(*study::plainFormOf(method), path(), *input);
+        const Outcome<T> expected = observe(*study::plainFormOf<T>(method), path(), *input);
         const Outcome<T> observed = observe(method, path(), *input);
         // Where T owns memory, a plain drain leaves moved-from elements
         // behind, and the engineered ones the pops (tests/element_types_test.cpp):

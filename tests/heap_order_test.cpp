@@ -93,7 +93,7 @@ TEST(HeapOrder, BuildsAtTheCacheOrdersEdgesLeaveWhatTheRulesLeave) {
           const std::string where = std::string(study::kTypeName<T>) + "/" + method->name + ", " +
                                     study::nameOf(d) + ", n = " + std::to_string(n);
           std::vector<T> plain = input;
-          study::plainFormOf(*method)->on<T>().run(plain.data(), n);
+          study::plainFormOf<T>(*method)->template on<T>().run(plain.data(), n);
           for (sift::PathId path : sift::compiledPaths()) {
             if (!sift::runsHere(path)) continue;
             std::vector<T> built = input;

@@ -156,8 +156,10 @@ TEST_P(StudyCountsOn, MatchThePlainRulesAtEverySmallSize) {
   forEachEngineeredCase(
       GetParam(), someSizes(),
       [](const study::Method& method, const auto& values, const std::string& where) {
+        using T = typename std::decay_t<decltype(values)>::value_type;
         const sift::Counts counts = study::countOperations(method, values);
-        const sift::Counts expected = study::countOperations(*study::plainFormOf(method), values);
+        const sift::Counts expected =
+            study::countOperations(*study::plainFormOf<T>(method), values);
         ASSERT_EQ(counts.comparisons, expected.comparisons) << where;
         ASSERT_EQ(counts.exchanges, expected.exchanges) << where;
       });
@@ -177,7 +179,7 @@ TEST_P(StudyCountsOn, EveryMethodLeavesTheBitsOfItsPlainMethod) {
         // engineered ones the pops (tests/element_types_test.cpp holds those).
         if (method.drains && !std::is_trivially_copyable<T>::value) return;
         ASSERT_EQ(elementBits(runTimed(method, values)),
-                  elementBits(runTimed(*study::plainFormOf(method), values)))
+                  elementBits(runTimed(*study::plainFormOf<T>(method), values)))
             << where;
       });
 }
